@@ -128,13 +128,28 @@ int16 Game_v1::inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgCo
 	Draw &draw = *_vm->_draw;
 	Inter &inter = *_vm->_inter;
 	const Font *font = fontIndex >= 0 && fontIndex < Draw::kFontCount ? draw._fonts[fontIndex] : 0;
-	if (!font || font->glyphWidth <= 0) {
-		warning("Game_v1::inputArea(): a text field without its font %d", fontIndex);
-		*resId = 0;
-		return 0;
-	}
 	const bool later = laterAreaRules();
 	byte handleMouse = _mouseMode && (global._useMouse || _mouseToggled) ? 1 : 0;
+	if (!font || font->glyphWidth <= 0) {
+		// Nothing can be shown or typed in the field, but the screen still
+		// waits for the player: the keys that leave a field and the block's
+		// other areas act as they would.
+		warning("Game_v1::inputArea(): a text field without its font %d", fontIndex);
+		for (;;) {
+			const int16 key = checkCollisions(handleMouse, -kBlinkMillis, resId, resIndex);
+			if (*resId != 0 || inter._endOfScript || _vm->_quitRequested)
+				return 0;
+			if (key == kKeyEnter || key == kKeyUp || key == kKeyDown || isFunctionKey(key))
+				return key;
+			if (*pTime > 0) {
+				*pTime -= kBlinkMillis;
+				if (*pTime <= 1) {
+					*resId = 0;
+					return 0;
+				}
+			}
+		}
+	}
 	char text[kFieldTextSize];
 	inter.readVarString(textOffset, text, sizeof(text));
 	int16 pos = (int16)strlen(text);

@@ -1316,7 +1316,9 @@ void Inter_v1::printText(bool laterVersion) {
 	}
 
 	char text[kTextBufferSize];
-	do {
+	// The end byte is looked for before each piece: a text that is only
+	// its end byte prints nothing.
+	while (scriptInData() && peekScriptByte() != kTextEnd) {
 		int n = 0;
 		while (scriptInData() && peekScriptByte() != kTextInsert && peekScriptByte() != kTextEnd) {
 			const byte c = fetchScriptByte();
@@ -1351,7 +1353,7 @@ void Inter_v1::printText(bool laterVersion) {
 		}
 		draw._text = text;
 		draw.spriteOperation(Draw::kOpPrintText);
-	} while (scriptInData() && peekScriptByte() != kTextEnd);
+	}
 	fetchScriptByte();
 	draw._text = 0;
 }

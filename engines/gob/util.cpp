@@ -114,7 +114,7 @@ void Util::setLateness(int32 lateness) {
 }
 
 void Util::setFrameRate(int16 rate) {
-	if (rate <= 0)
+	if (rate == 0)
 		rate = 1;
 	_vm->_global->_frameDuration = 1000 / rate;
 	_vm->_global->_frameStartTime = getTime();
@@ -137,8 +137,10 @@ void Util::waitEndFrame() {
 }
 
 int16 Util::getRandom(int16 max) {
-	// A script asking for a number below 0 or 1 gets 0, not a division by 0.
-	if (max <= 1)
+	// A script asking for a number below 0 gets 0: the range has no
+	// numbers. A range of one number still takes its draw, so the numbers
+	// after it come out as the game's sequence has them.
+	if (max <= 0)
 		return 0;
 	return (int16)_vm->_rnd.getRandomNumber(max - 1);
 }

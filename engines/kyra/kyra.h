@@ -1255,6 +1255,8 @@ public:
 	// The intro's captions: their number, and the ticks each stays.
 	enum { kIntroStrings = 21, kIntroSounds = 47, kWSASlots = 8, kChatSlots = 10 };
 	int captionDuration(int i) const { return i >= 0 && i < kIntroStrings ? _introStringsDuration[i] : 0; }
+	// The text caption i shows ("" outside the table).
+	static const char *captionText(int i);
 	// The sequences played so far, in order.
 	const Common::Array<int> &sequencesPlayed() const { return _sequencesPlayed; }
 

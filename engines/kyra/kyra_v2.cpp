@@ -19,16 +19,19 @@ namespace Kyra {
 
 namespace {
 
-// The captions of the intro. Their words are not part of this engine:
-// captions 0 to 11 stand for the spoken lines and show nothing, pacing
-// the intro by durations of their own; the other entries are the table's
-// placeholders and spare rows, eight ticks a character.
+// The captions of the intro: 0 to 11 under the spoken lines, then the
+// table's placeholders and spare rows. Every caption stays eight ticks a
+// character of its text. The spoken lines' words are not part of this
+// engine, and words made up here would show the player a text the game
+// never had: their captions are blank lines, each as long as the line it
+// stands for, so they show nothing and still pace the intro by that rule.
 const char kDummy[] = " DUMMY STRING... ";
+const char kBlankLine[] = "                          ";
+constexpr const char *blank(int length) { return kBlankLine + (sizeof(kBlankLine) - 1 - length); }
 const char *const kCaptionTexts[KyraEngine_v2::kIntroStrings] = {
-	"", "", "", "", "", "", "", "", "", "", "", "", "", "", kDummy, kDummy, "", kDummy, "", kDummy, ""
+	blank(19), blank(23), blank(15), blank(19), blank(23), blank(19), blank(26), blank(19), blank(23), blank(15),
+	blank(19), blank(15), "", "", kDummy, kDummy, "", kDummy, "", kDummy, ""
 };
-// Ticks each spoken line's caption waits, about its voice's length.
-const int kSpokenLineTicks[12] = { 150, 180, 120, 150, 180, 150, 210, 150, 180, 120, 150, 120 };
 
 const char *const kIntroSoundList[KyraEngine_v2::kIntroSounds] = {
 	"eintro1", "eintro2", "eintro3", "eintro4", "eintro5", "eintro6", "eintro7", "eintro8", "eintro9", "eintro10",
@@ -93,6 +96,10 @@ KyraEngine_v2::~KyraEngine_v2() {
 	delete[] _activeChat;
 }
 
+const char *KyraEngine_v2::captionText(int i) {
+	return i >= 0 && i < kIntroStrings ? kCaptionTexts[i] : "";
+}
+
 int KyraEngine_v2::init() {
 	KyraEngine::init();
 	if (_res->getFileSize("6.FNT"))
@@ -105,7 +112,7 @@ int KyraEngine_v2::init() {
 
 	KYRA_ASSERT_NAMED(ARRAYSIZE(kCaptionTexts) == 21, "_introStringsSize == 21");
 	for (int i = 0; i < kIntroStrings; ++i)
-		_introStringsDuration[i] = i < 12 ? kSpokenLineTicks[i] : (int)strlen(kCaptionTexts[i]) * 8;
+		_introStringsDuration[i] = (int)strlen(kCaptionTexts[i]) * 8;
 
 	if (!_flags.demo) {
 		uint32 size = 0;

@@ -201,10 +201,9 @@ bool INSFile::readTable(Common::File &file) {
 	for (uint32 i = 0; i < listLength; ++i) {
 		const byte c = file.readByte();
 		if (c == 0x0D) {
-			if (i + 1 >= listLength)
-				return false;
-			const byte next = file.readByte();
-			if (next != 0x0A)
+			// A carriage return is always followed by its line feed, the
+			// list's last one too.
+			if (i + 1 >= listLength || file.readByte() != 0x0A)
 				error("Assertion failed %s (%s, %d)", "c == 0x0A", __FILE__, __LINE__);
 			++i;
 			ArchiveEntry entry = { hashName(name.c_str()), 0, 0 };

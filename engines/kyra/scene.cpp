@@ -767,7 +767,10 @@ int KyraEngine::handleSceneChange(int xpos, int ypos, int interruptible, int res
 	_pathEdgeBits = 0;
 	const int top = _walkLimits & 0xFF;
 	// A click into an edge band walks to that exit's entrance, the other
-	// edges closed while the way is planned.
+	// edges closed while the way is planned. The north and south bands go
+	// by the height clicked, also in a corner where a west or east band
+	// took the click first.
+	const int clickedY = ypos;
 	if (xpos <= 11 && _currentExits[3] != 0xFFFF) {
 		_pathEdgeBits = kEdgeWalkWest;
 		xpos = 12;
@@ -777,11 +780,11 @@ int KyraEngine::handleSceneChange(int xpos, int ypos, int interruptible, int res
 		xpos = 307;
 		ypos = _roomEntries[kEntryEast].y;
 	}
-	if (ypos <= top + 2 && _currentExits[0] != 0xFFFF) {
+	if (clickedY <= top + 2 && _currentExits[0] != 0xFFFF) {
 		_pathEdgeBits = kEdgeWalkNorth;
 		xpos = _roomEntries[kEntryNorth].x;
 		ypos = top;
-	} else if (ypos > 135 && _currentExits[2] != 0xFFFF) {
+	} else if (clickedY > 135 && _currentExits[2] != 0xFFFF) {
 		_pathEdgeBits = kEdgeWalkSouth;
 		xpos = _roomEntries[kEntrySouth].x;
 		ypos = 136;

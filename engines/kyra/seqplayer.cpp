@@ -220,7 +220,7 @@ void SeqPlayer::makeHandShapes() {
 		delete[] _handShapes[i];
 		_handShapes[i] = setPanPages(3, i);
 		if (!_handShapes[i])
-			error("Assertion failed _handShapes[%d] (%s, %d)", i, __FILE__, __LINE__);
+			error("Assertion failed _handShapes[i] (%s, %d)", __FILE__, __LINE__);
 	}
 }
 

@@ -121,14 +121,14 @@ bool AUDStream::nextChunk() {
 	}
 	uint8 header[kChunkHeaderSize];
 	if (_file->read(header, kChunkHeaderSize) != kChunkHeaderSize) {
-		warning("AUD file ends before its size (%d of %d bytes)", (int)_processedSize, (int)_totalSize);
+		warning("Assertion failed id == 0x0000DEAF (%s, %d)", __FILE__, __LINE__);
 		return false;
 	}
 	const uint16 dataSize = (uint16)(header[0] | (header[1] << 8));
 	const uint16 outSize = (uint16)(header[2] | (header[3] << 8));
 	const uint32 id = (uint32)header[4] | ((uint32)header[5] << 8) | ((uint32)header[6] << 16) | ((uint32)header[7] << 24);
 	if (id != kChunkId) {
-		warning("AUD chunk id 0x%X is not 0x%X", id, (uint32)kChunkId);
+		warning("Assertion failed id == 0x0000DEAF (%s, %d)", __FILE__, __LINE__);
 		return false;
 	}
 	_processedSize += dataSize + kChunkHeaderSize;

@@ -811,14 +811,15 @@ void SoundTowns::playEuphonyTrack(uint32 offset, bool loop) {
 	for (int m = 0; m < 16; ++m)
 		if (!used[m])
 			_driver->removeChannel(m);
+	// A voice naming a channel past the 16 MIDI channels is mapped to none.
 	for (int i = 0; i < 6; ++i) {
-		const int m = _trackBuffer[0x6D4 + i] & 0x0F;
-		if (used[m])
+		const int m = _trackBuffer[0x6D4 + i];
+		if (m < 16 && used[m])
 			_driver->assignFmChannel(m, i);
 	}
 	for (int i = 0; i < 8; ++i) {
-		const int m = _trackBuffer[0x6DA + i] & 0x0F;
-		if (used[m])
+		const int m = _trackBuffer[0x6DA + i];
+		if (m < 16 && used[m])
 			_driver->assignWaveChannel(m, i);
 	}
 	_driver->send(0xB0 | (0x79 << 8));

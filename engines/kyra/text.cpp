@@ -104,7 +104,7 @@ int TextDisplayer::dropCRIntoString(char *str, int offs) {
 char *TextDisplayer::preprocessString(const char *str) {
 	if (str != _talkBuffer) {
 		if (strlen(str) >= sizeof(_talkBuffer) - 1)
-			error("Assertion failed strlen(str) < sizeof(_talkBuffer) - 1 (engines/kyra/text:%d)", __LINE__);
+			error("Assertion failed strlen(str) < sizeof(_talkBuffer) - 1 (engines/kyra/text, %d)", __LINE__);
 		strcpy(_talkBuffer, str);
 	}
 	char *text = _talkBuffer;
@@ -131,7 +131,7 @@ int TextDisplayer::buildMessageSubstrings(const char *str) {
 	for (; *str; ++str) {
 		if (*str == kLineEnd) {
 			if (++currentLine >= TALK_SUBSTRING_NUM)
-				error("Assertion failed currentLine < TALK_SUBSTRING_NUM (engines/kyra/text:%d)", __LINE__);
+				error("Assertion failed currentLine < TALK_SUBSTRING_NUM (engines/kyra/text, %d)", __LINE__);
 			pos = 0;
 			continue;
 		}

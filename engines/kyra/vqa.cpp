@@ -153,9 +153,18 @@ bool VQAMovie::readHeader(uint32 size) {
 		        hd.blockH, hd.frameRate);
 		return false;
 	}
-	if ((hd.flags & 1) && (hd.bits != 8 || hd.channels != 1)) {
-		warning("VQAMovie::open: sound of %d bits in %d channels", hd.bits, hd.channels);
-		return false;
+	// The stream only takes unsigned 8-bit mono samples: a movie with other
+	// sound is refused, so the caller skips it.
+	if (hd.flags & 1) {
+		if (hd.bits != 8) {
+			warning("Assertion failed _header.bits == 8 (%s, %d): sound of %d bits", __FILE__, __LINE__, hd.bits);
+			return false;
+		}
+		if (hd.channels != 1) {
+			warning("Assertion failed _header.channels == 1 (%s, %d): sound in %d channels", __FILE__, __LINE__,
+			        hd.channels);
+			return false;
+		}
 	}
 
 	_x = (kScreenW - hd.width) / 2;
@@ -287,10 +296,15 @@ void VQAMovie::close() {
 
 bool VQAMovie::handleSound(uint32 tag, uint32 size, const char *where) {
 	if (tag == kSND0) {
-		if (!_stream || !size) {
+		if (!_stream) {
+			// Sound in a movie whose header has none: nothing can play it.
+			warning("Assertion failed _stream (%s, %d): %u bytes of sound in a movie without sound", __FILE__, __LINE__,
+			        size);
 			skip(size);
 			return true;
 		}
+		if (!size)
+			return true;
 		uint8 *samples = new uint8[size];
 		_file.read(samples, size);
 		_stream->queueBuffer(samples, size);
@@ -355,7 +369,7 @@ void VQAMovie::handleFrame(uint32 size) {
 			++_numPartialCodeBooks;
 		} else if (tag == kCPL0) {
 			if (sub > kPaletteBytes) {
-				warning("VQAMovie: a palette of %u bytes", sub);
+				warning("Assertion failed size <= 3 * 256 (%s, %d): a palette of %u bytes", __FILE__, __LINE__, sub);
 				skip(sub);
 			} else {
 				_file.read(_vm->screen()->getPalette(0), sub);

@@ -30,6 +30,7 @@ const char *const kNameListFile = "SKY-QN.SAV";
 const uint32 kNameListReadSize = 80000;
 const uint32 kResidentEntries = 60;
 const uint32 kVariablesAt = 32, kResidentAt = 32 + 4 * kScriptVariableCount;
+const char *const kSaveEndsEarly = "The saved game ends early";
 // The earliest CD release whose saves the later ones read.
 const uint32 kFirstCdSaveVersion = 364;
 
@@ -156,7 +157,7 @@ uint32 Control::packSaveData(byte *buffer) {
 bool Control::parseCompacts(const byte *data, uint32 size, uint32 revision, uint32 &pos, bool apply, Common::String &problem) {
 	auto word = [&](uint16 &out) -> bool {
 		if (pos + 2 > size) {
-			problem = "The saved game ends early";
+			problem = kSaveEndsEarly;
 			return false;
 		}
 		out = READ_LE_UINT16(data + pos);
@@ -257,7 +258,7 @@ bool Control::parseCompacts(const byte *data, uint32 size, uint32 revision, uint
 			if (!word(skip))
 				return false;
 			if (pos + 2u * skip > size) {
-				problem = "The saved game ends early";
+				problem = kSaveEndsEarly;
 				return false;
 			}
 			pos += 2u * skip;
@@ -325,7 +326,8 @@ bool Control::parseCompacts(const byte *data, uint32 size, uint32 revision, uint
 }
 
 uint16 Control::unpackSaveData(const byte *data, uint32 size) {
-	if (size < kCompactsAt) {
+	// Too short to name its revision and version.
+	if (size < 12) {
 		displayMessage("This savegame version is unsupported.");
 		return RESTORE_FAILED;
 	}
@@ -350,10 +352,26 @@ uint16 Control::unpackSaveData(const byte *data, uint32 size) {
 		displayMessage(text);
 		return RESTORE_FAILED;
 	}
-	// The whole save is checked before anything of the game changes.
+	// The whole save is checked before anything of the game changes. A
+	// revision 6 save holds every saved compact whole, so the bytes its
+	// compacts take are known before they are read; a revision 5 save that
+	// ends early has taken at least the bytes up to its missing word.
 	uint32 pos = kCompactsAt;
 	Common::String problem;
-	if (!parseCompacts(data, size, revision, pos, false, problem) || pos != size) {
+	bool fits = true;
+	if (revision == kSaveRevision) {
+		uint32 consumed = kCompactsAt;
+		for (uint16 i = 0; i < _compacts->savedIdCount(); i++)
+			consumed += 2u * _compacts->compactSize(_compacts->savedIds()[i]);
+		fits = consumed == size;
+		if (!fits)
+			pos = consumed;
+	}
+	if (fits && !parseCompacts(data, size, revision, pos, false, problem) && problem == kSaveEndsEarly) {
+		problem.clear();
+		pos += 2;
+	}
+	if (!fits || !problem.empty() || pos != size) {
 		if (problem.empty()) {
 			char text[120];
 			snprintf(text, sizeof(text), "Restore failed! Savegame data = %u bytes. Expected size: %u", pos, size);
@@ -451,27 +469,39 @@ uint16 Control::restoreFromSlotFile(bool autosave) {
 	if (!in)
 		return RESTORE_FAILED;
 	const uint32 size = in->readUint32LE();
-	// A save larger than any this engine writes is not read.
-	if (in->ioFailed() || size < 4 || size > (uint32)kSaveBufferSize) {
+	// A size below its own 4 bytes asks for a negative count, which no
+	// file can give.
+	if (in->ioFailed() || size < 4) {
 		delete in;
 		displayMessage(Common::String("Can't read from file '") + name + "'");
 		return RESTORE_FAILED;
 	}
-	byte *data = new byte[size];
-	WRITE_LE_UINT32(data, size);
-	const uint32 got = in->read(data + 4, size - 4);
+	// The size comes from the file: the buffer grows with what is read, so
+	// a wrong size field never asks for more memory than the file holds.
+	const uint32 wanted = size - 4;
+	Common::Array<byte> data;
+	data.resize(4);
+	WRITE_LE_UINT32(&data[0], size);
+	uint32 got = 0;
+	while (got < wanted) {
+		const uint32 chunk = MIN<uint32>(wanted - got, 65536);
+		data.resize(4 + got + chunk);
+		const uint32 n = in->read(&data[4 + got], chunk);
+		got += n;
+		if (n < chunk)
+			break;
+	}
 	delete in;
 	uint16 result;
-	if (got != size - 4) {
+	if (got != wanted) {
 		displayMessage(Common::String("Can't read from file '") + name + "'");
 		result = RESTORE_FAILED;
 	} else {
-		result = unpackSaveData(data, size);
+		result = unpackSaveData(&data[0], size);
 	}
-	delete[] data;
 	// A save that was read at all ends the intro part, even one that was
 	// refused.
-	if (got == size - 4)
+	if (got == wanted)
 		SkyEngine::_state.introDone = true;
 	return result;
 }

@@ -1899,7 +1899,8 @@ bool Logic::fn_start_menu(uint32 a, uint32 b, uint32 c) {
 			cpt->screen = screen;
 		}
 	}
-	memset(_listedObjects, 0, sizeof(_listedObjects));
+	// The list is written over, not cleared: the objects of a longer list
+	// before it stay behind the new ones and are hidden with them.
 	uint32 count = 0;
 	for (uint32 i = 0; i < 30 && a / 4 + i < kScriptVariableCount; i++) {
 		if (_scriptVariables[a / 4 + i])

@@ -760,14 +760,16 @@ bool Router::solidWalkAnimator() {
 					break;
 				}
 		}
-	addStep(_standFrames + lastDir, x, y, 0, lastDir);
-	addEndSteps(x, y, lastDir);
+	// The walk ends facing its last leg, also when that leg got no step.
+	const int32 finalDir = _modularLength > 1 ? _modularPath[_modularLength - 1].dir & 7 : lastDir;
+	addStep(_standFrames + finalDir, x, y, 0, finalDir);
+	addEndSteps(x, y, finalDir);
 	debug(5, "routeFinder RouteSize is %d", _walkLength);
 
 	for (int32 leg = 0; leg + 1 < _modularLength; leg++)
 		if (!check(_modularPath[leg].x, _modularPath[leg].y, _modularPath[leg + 1].x, _modularPath[leg + 1].y))
 			return false;
-	_targetDir = lastDir;
+	_targetDir = finalDir;
 	if (pointOnBar(x, y)) {
 		debug(5, "Solid walk target was on a line %d %d", x, y);
 		return false;

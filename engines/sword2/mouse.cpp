@@ -151,14 +151,19 @@ int32 Mouse::setBarIcon(uint8 menu, uint8 pocket, const byte *icon) {
 		return RDERR_INVALIDMENU;
 	if (pocket >= RDMENU_MAXPOCKETS)
 		return RDERR_INVALIDPOCKET;
-	Common::Rect r;
-	if (_barIcons[menu][pocket]) {
-		free(_barIcons[menu][pocket]);
-		_barIcons[menu][pocket] = nullptr;
-		_barIconCount--;
+	// The pocket's picture is taken off the screen when it held an icon or
+	// is emptied; a new icon in an empty pocket shows with the next frame
+	// of the bar.
+	if (_barIcons[menu][pocket] || !icon) {
+		if (_barIcons[menu][pocket]) {
+			free(_barIcons[menu][pocket]);
+			_barIcons[menu][pocket] = nullptr;
+			_barIconCount--;
+		}
+		Common::Rect r;
+		clearPocket(menu, pocket, r);
+		_vm->_screen->copyToSystem(r);
 	}
-	clearPocket(menu, pocket, r);
-	_vm->_screen->copyToSystem(r);
 	if (icon) {
 		_barIcons[menu][pocket] = (byte *)malloc(ICON_BYTES);
 		if (!_barIcons[menu][pocket])

@@ -214,11 +214,11 @@ bool Router::targetOnBar(int32 x, int32 y) {
 		if (x + 1 < b.xmin || x - 1 > b.xmax || y + 1 < b.ymin || y - 1 > b.ymax)
 			continue;
 		const int64 yc = b.dx ? b.y1 + (int64)(x - b.x1) * b.dy / b.dx : 0;
-		if (yc >= y - 1 && yc <= y + 1)
-			return true;
 		const int64 xc = b.dy ? b.x1 + (int64)(y - b.y1) * b.dx / b.dy : 0;
-		if (xc >= x - 1 && xc <= x + 1)
+		if ((yc >= y - 1 && yc <= y + 1) || (xc >= x - 1 && xc <= x + 1)) {
+			debug(5, "RouteFail due to target on a line %d %d", x, y);
 			return true;
+		}
 	}
 	return false;
 }
@@ -226,10 +226,8 @@ bool Router::targetOnBar(int32 x, int32 y) {
 int Router::findRoute() {
 	if (_fromX == _toX && _fromY == _toY)
 		return ROUTE_AT_TARGET;
-	if (targetOnBar(_toX, _toY)) {
-		debug(5, "RouteFail due to target on a line %d %d", _toX, _toY);
+	if (targetOnBar(_toX, _toY))
 		return ROUTE_TARGET_ON_BAR;
-	}
 	for (int level = 1; relaxNodes(level); level++) {
 	}
 	if (_nodes[_nNodes].dist > 9998)

@@ -54,7 +54,10 @@ bool Router::readWalkData(const byte *walkData) {
 	for (int d = 0; d < 8; d++) {
 		_slowInCount[d] = walkField(walkData, WD_SLOW_IN_FRAMES + d);
 		_firstLegOf[d] = walkField(walkData, WD_FIRST_LEG + d);
-		if (_slowInCount[d] < 0 || _slowInCount[d] > O_WALKANIM_SIZE) {
+		// The counts mean something only to a character with slow-in frames.
+		if (!_hasSlowIn) {
+			_slowInCount[d] = 0;
+		} else if (_slowInCount[d] < 0 || _slowInCount[d] > O_WALKANIM_SIZE) {
 			warning("Walk data with %d slow-in frames is not walked", _slowInCount[d]);
 			return false;
 		}

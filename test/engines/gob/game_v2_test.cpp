@@ -32,6 +32,7 @@
 #include <functional>
 #include <string>
 #include <string.h>
+#include <unistd.h>
 
 using namespace GobFixture;
 
@@ -828,6 +829,37 @@ TEST_F(GobCollisionV2Test, AnswersAreComparedFoldedOrExactlyByTheFieldsKind) {
 	}
 	delete draw._fonts[0];
 	draw._fonts[0] = nullptr;
+}
+
+// A field whose font slot is empty is bad data: it warns, and the screen
+// still waits for the player, whose key picks the other area. The block
+// runs in a child process with an alarm, so that a wait that never reads
+// the input again fails the test in place of hanging it.
+TEST_F(GobCollisionV2Test, AFieldWithoutItsFontLeavesTheScreenWaitingForThePlayer) {
+	AreaDecl field;
+	field.kind = 3;
+	field.left = 40;
+	field.top = 40;
+	field.width = 8;
+	field.height = 10;
+	field.fieldVar = 30;
+	field.font = 3;
+	AreaDecl other = areaAt(2, 200, 10, {}, block({ mark(3) }));
+	other.key = 0x3B00;
+	other.value = 7;
+	CollisionBlock screen;
+	screen.areas = { field, other };
+	const std::vector<Batch> f1 = { { TestSystem::keyDown(Common::KEYCODE_F1, Common::ASCII_F1) } };
+	EXPECT_EXIT(
+	    {
+		    // The warnings of a wait that never ends would fill the disk.
+		    if (!freopen("/dev/null", "w", stderr))
+			    _exit(2);
+		    alarm(3);
+		    const int32 marks = runBlock(screen, f1);
+		    _exit(ended && !quit && marks == 3 && inter().variable(16) == 7 ? 0 : 1);
+	    },
+	    ::testing::ExitedWithCode(0), "");
 }
 
 } // End of anonymous namespace

@@ -384,6 +384,29 @@ TEST_F(GobScriptTest, PrintTextInsertsVariablesAndPicksItsBackground) {
 	draw()._fonts[0] = nullptr;
 }
 
+TEST_F(GobScriptTest, PrintTextWithNoCharactersBeforeItsEndPrintsNothing) {
+	draw()._fonts[0] = loadFont(solidLetFont());
+	struct Case {
+		const char *what;
+		Bytes text;
+		bool printed;
+	} cases[] = {
+		{ "the end byte at once", Bytes({ 200 }), false },
+		{ "one letter, then the end", Bytes({ 'A', 200 }), true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		draw()._invalidCount = 0;
+		draw()._nothingInvalid = true;
+		run(block({ cmd(1, 1, { val(10), val(20), val(16), val(4), val(0), c.text }), setVar(30, 1) }));
+		EXPECT_EQ(!c.printed, draw()._nothingInvalid);
+		EXPECT_EQ(c.printed ? 1 : 0, draw()._invalidCount);
+		EXPECT_EQ(1, v(30)); // the end byte was taken
+	}
+	delete draw()._fonts[0];
+	draw()._fonts[0] = nullptr;
+}
+
 TEST_F(GobScriptTest, PaletteCommandsLoadOrMarkTheirColours) {
 	Bytes palette(768);
 	for (size_t i = 0; i < palette.size(); i++)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/events.h"
+#include "common/random.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -137,6 +138,31 @@ TEST_F(GobUtilTest, FramesArePacedAndRandomNumbersStayInRange) {
 		const int16 r = util().getRandom(5);
 		EXPECT_GE(r, 0);
 		EXPECT_LT(r, 5);
+	}
+}
+
+// The frame duration is 1000 divided by the rate, whatever its sign; only a
+// rate of 0 counts as 1.
+TEST_F(GobUtilTest, TheFrameDurationIsAThousandDividedByTheRate) {
+	struct Case {
+		int16 rate, duration;
+	} cases[] = { { 0, 1000 }, { 1, 1000 }, { 12, 83 }, { 1001, 0 }, { -4, -250 }, { -1, -1000 }, { -3000, 0 } };
+	for (const Case &c : cases) {
+		util().setFrameRate(c.rate);
+		EXPECT_EQ(c.duration, _rig.engine->_global->_frameDuration) << c.rate;
+	}
+}
+
+// Every number asked for is drawn from the game's random source, a range of
+// one number included, so the sequence after it is the same as the source's.
+TEST_F(GobUtilTest, EveryRandomNumberOfARangeDrawsFromTheGamesSource) {
+	const int16 maxes[] = { 1, 100, 1, 1, 7, 1, 30000 };
+	_rig.engine->_rnd.setSeed(1234);
+	Common::RandomSource reference;
+	reference.setSeed(1234);
+	for (int16 max : maxes) {
+		const int16 expected = (int16)reference.getRandomNumber((uint32)(max - 1));
+		EXPECT_EQ(expected, util().getRandom(max)) << max;
 	}
 }
 

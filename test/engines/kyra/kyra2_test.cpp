@@ -11,6 +11,7 @@
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/program_game.h"
 
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,16 @@ TEST_F(Kyra2DemoTest, CaptionsOfTheSpokenLinesPaceTheIntroAndThePlaceholdersShow
 	for (int placeholder : { 14, 15, 17, 19 })
 		EXPECT_EQ(8 * 17, e.captionDuration(placeholder)) << "eight ticks a character of \" DUMMY STRING... \"";
 	EXPECT_EQ(0, e.captionDuration(20));
+}
+
+// A caption stays eight ticks for each character of its text, the spoken
+// lines' captions as much as the others.
+TEST_F(Kyra2DemoTest, EveryCaptionStaysEightTicksACharacterOfItsText) {
+	KyraEngine_v2 &e = start();
+	for (int i = 0; i < KyraEngine_v2::kIntroStrings; ++i) {
+		EXPECT_EQ(0, e.captionDuration(i) % 8) << "caption " << i << " stays " << e.captionDuration(i) << " ticks";
+		EXPECT_EQ(8 * (int)strlen(KyraEngine_v2::captionText(i)), e.captionDuration(i)) << "caption " << i;
+	}
 }
 
 // The title's callback ends it 200 ticks after its 25th pass, a pass a tick.

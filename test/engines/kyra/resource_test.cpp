@@ -271,4 +271,19 @@ TEST(InstallerDeathTest, ACarriageReturnWithoutLineFeedFailsItsAssertion) {
 	}, "Assertion failed c == 0x0A");
 }
 
+TEST(InstallerDeathTest, ANameListEndingInACarriageReturnFailsItsAssertion) {
+	// The list's last byte is a CR whose LF is not among the list's bytes;
+	// block 1 follows.
+	const std::string list = "NAMES.LST\r\nONE.TXT\r";
+	Bytes package = { 0, 0, 0, (uint8)list.size(), 0, 0, 0 };
+	package.insert(package.end(), list.begin(), list.end());
+	const Bytes block = { 1, 0, 0, 0, 0x42 };
+	package.insert(package.end(), block.begin(), block.end());
+	EXPECT_DEATH({
+		KyraRig rig;
+		rig.game.writeFile("WESTWOOD.001", package);
+		Kyra::Resource res(&rig.engine(KyraRig::flags(Kyra::kGameKyra3)));
+	}, "Assertion failed c == 0x0A");
+}
+
 } // End of anonymous namespace

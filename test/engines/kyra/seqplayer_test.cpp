@@ -436,3 +436,18 @@ TEST_F(SeqPlayerTest, TheAmigaReleaseHasItsOwnPalettesAndRegionsAndNoSound) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A writing picture without the hand's shapes stops the game with the
+// assertion on the shape that could not be taken.
+TEST_F(SeqPlayerTest, AWritingPictureWithoutHandShapesStopsTheGame) {
+	std::vector<byte> page(64000, 0);
+	CpsWriter cps;
+	cps.coding = CpsWriter::kPlain;
+	rig.game.writeFile("WRITING.CPS", cps.bytes(page));
+	Kyra::KyraEngine &e = start();
+	EXPECT_DEATH(e.seq()->makeHandShapes(), "Assertion failed _handShapes\\[i\\]");
+}
+
+} // End of anonymous namespace

@@ -171,8 +171,8 @@ TEST_F(AudStreamTest, DamagedFilesWarnAndEndTheirStream) {
 		{ "type 0", typeZero.bytes(), 0, "No AUD file (rate: 22050, size: 9, flags: 0x0, type: 0)" },
 		{ "flags set", flagged.bytes(), 0, "No AUD file (rate: 22050, size: 9, flags: 0x2, type: 1)" },
 		{ "a short header", { 0x22, 0x56, 9 }, 0, "No AUD file" },
-		{ "a chunk id that is not 0xDEAF", badId.bytes(), 2, "AUD chunk id 0xBEEF is not 0xDEAF" },
-		{ "a total size past the file", tooLong.bytes(), 2, "AUD file ends before its size" },
+		{ "a chunk id that is not 0xDEAF", badId.bytes(), 2, "Assertion failed id == 0x0000DEAF (" },
+		{ "a total size past the file", tooLong.bytes(), 2, "Assertion failed id == 0x0000DEAF (" },
 		{ "a coded chunk cut short", cut, 0, nullptr },
 		{ "a loop over no samples", emptyLoop.bytes(), 0, "AUD file loops without a sample" },
 		{ "a rate below 128", slow.bytes(), 300, nullptr },
@@ -275,6 +275,29 @@ TEST_F(AudStreamTest, AShortFileHeaderWarnsWithItsFourValues) {
 TEST_F(SoundDigitalTest, AChannelOutsideTheFourStopsTheGame) {
 	EXPECT_DEATH(digital->isPlaying(4), "Assertion failed channel >= 0 && channel < SOUND_STREAMS");
 	EXPECT_DEATH(digital->stopSound(-2), "Assertion failed channel >= 0 && channel < SOUND_STREAMS");
+}
+
+TEST_F(AudStreamTest, AChunkWithoutTheDeafIdWarnsWithTheFailedIdCheck) {
+	// A wrong id, and a total size that runs past the file: the missing
+	// chunk header reads as zeros, so its id is not 0xDEAF either.
+	AudWriter badId(22050);
+	badId.raw({ 200, 200 }).raw({ 1 }, 0xBEEF);
+	AudWriter tooLong(22050);
+	tooLong.raw({ 200, 200 });
+	tooLong.totalSize = 1000000;
+	const struct {
+		const char *what;
+		std::vector<byte> file;
+	} cases[] = { { "a chunk id that is not 0xDEAF", badId.bytes() }, { "a total size past the file", tooLong.bytes() } };
+	for (const auto &c : cases) {
+		testing::internal::CaptureStderr();
+		AUDStream stream(streamOf(c.file));
+		const std::vector<int16> all = drain(stream);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(2u, all.size()) << c.what;
+		EXPECT_TRUE(stream.endOfData()) << c.what;
+		EXPECT_NE(std::string::npos, err.find("Assertion failed id == 0x0000DEAF (")) << c.what << ": " << err;
+	}
 }
 
 } // namespace

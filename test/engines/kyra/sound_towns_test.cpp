@@ -428,4 +428,28 @@ TEST(SoundTownsStartTest, WithoutItsMusicFileTheGameStops) {
 	rig.system.setMixer(nullptr);
 }
 
+// A voice of the track's table that names a MIDI channel past 15 takes no
+// channel: it does not steal the channel of the same low four bits, which
+// keeps the voice it had.
+TEST_F(SoundTownsTest, AVoiceNamingAChannelPastFifteenLeavesChannelsAsTheyWere) {
+	EuphonyTrack track;
+	// Event track 0 plays on MIDI channel 3, which keeps FM voice 3; wave
+	// voice 0 names channel 0x13, whose used flag is clear.
+	track.enable(0, 3).voices({ 0, 1, 2, 3, 4, 5 }, { 0x13, 7, 8, 9, 10, 11, 12, 13 });
+	track.program(0, 0, 0).note(0, 0, 60, 127, 2000).end(2000);
+	TownsMusicWriter pak;  // FM instrument 0 is a sine; no wave instrument sounds
+	pak.track(0x4000, track.bytes());
+	rig.game.writeFile("twmusic.pak", pak.bytes());
+	Kyra::GameVariantFlags towns = KyraRig::flags();
+	towns.platform = Common::kPlatformFMTowns;
+	Kyra::KyraEngine &e = rig.started(towns);
+	sound = dynamic_cast<Kyra::SoundTowns *>(e.sound());
+	ASSERT_NE(nullptr, sound);
+	sound->_musicEnabled = 1;
+	sound->playTrack(2);
+	EXPECT_GT(mix(200), 500) << "channel 3 still plays its FM voice";
+	EXPECT_FALSE(sound->driver()->waveVoice(0)->sounding()) << "wave voice 0 took channel 3";
+	sound->haltTrack();
+}
+
 } // namespace

@@ -128,4 +128,13 @@ TEST_F(TalkTextDeathTest, TextsOfMoreThan298CharactersOrThreeLinesStop) {
 	EXPECT_EQ(78u, strlen(text->line(0))) << "a line keeps 78 characters";
 }
 
+// Both stops name their condition and where it was checked, as every other
+// assertion of the game does: "(file, line)" after the condition.
+TEST_F(TalkTextDeathTest, TextStopsNameTheirSourceAndLine) {
+	EXPECT_DEATH(broken(std::string(299, 'A').c_str()),
+	             "Assertion failed strlen\\(str\\) < sizeof\\(_talkBuffer\\) - 1 \\(engines/kyra/text, [0-9]+\\)");
+	EXPECT_DEATH(text->buildMessageSubstrings("A\rA\rA\rA"),
+	             "Assertion failed currentLine < TALK_SUBSTRING_NUM \\(engines/kyra/text, [0-9]+\\)");
+}
+
 } // End of anonymous namespace

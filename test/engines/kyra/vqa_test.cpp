@@ -253,7 +253,7 @@ TEST_F(VqaTest, DamagedMoviesAreRefusedOrTheirBadPartsSkipped) {
 			  v.sound = true;
 			  v.bits = 16;
 		  }),
-		  "sound of 16 bits in 1 channels" },
+		  "sound of 16 bits" },
 		{ "an index of the wrong size", spoilt([](VqaWriter &v) { v.framesInHeader = 3; }),
 		  "Expected size 12 for `FINF' chunk, but got 4" },
 	};
@@ -293,6 +293,47 @@ TEST_F(VqaTest, DamagedMoviesAreRefusedOrTheirBadPartsSkipped) {
 	EXPECT_EQ(254, frame[0]);
 	EXPECT_EQ(4, frame[8 * 2]) << "the last block of the book the oversized part made";
 	EXPECT_EQ(253, frame[8 * 2 + 4]);
+}
+
+// What the movie cannot play is refused or skipped, and the warning names the
+// check that failed.
+TEST_F(VqaTest, RefusedSoundPalettesAndStreamlessSoundNameTheirChecks) {
+	Kyra::KyraEngine &e = start();
+	struct Case {
+		const char *what;
+		void (*spoil)(VqaWriter &);
+		const char *check;
+		bool opens;
+	};
+	const Case cases[] = {
+		{ "16-bit sound", [](VqaWriter &v) { v.sound = true; v.bits = 16; }, "Assertion failed _header.bits == 8", false },
+		{ "stereo sound", [](VqaWriter &v) { v.sound = true; v.channels = 2; }, "Assertion failed _header.channels == 1", false },
+		{ "a palette of 800 bytes", [](VqaWriter &v) {
+			  v.frame({ VqaWriter::part("CPL0", std::vector<byte>(800, 1)), VqaWriter::pointers(kFirst) });
+		  },
+		  "Assertion failed size <= 3 * 256", true },
+		{ "sound in a movie without sound", [](VqaWriter &v) {
+			  v.frame({ VqaWriter::pointers(kFirst) }, VqaWriter::part("SND0", { 1, 2, 3, 4 }));
+		  },
+		  "Assertion failed _stream", true },
+	};
+	for (const Case &c : cases) {
+		VqaWriter vqa;
+		if (c.opens)
+			c.spoil(vqa);
+		else {
+			vqa.frame({ VqaWriter::pointers(kFirst) });
+			c.spoil(vqa);
+		}
+		rig.game.writeFile("BAD.VQA", vqa.bytes());
+		VQAMovie movie(&e, &rig.system);
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(c.opens, movie.open("BAD.VQA")) << c.what;
+		movie.setDrawPage(0);
+		movie.displayFrame(0);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find(c.check)) << c.what << ": " << err;
+	}
 }
 
 TEST_F(VqaTest, AnUnusableFirstOffsetIsFoundByItsFrameChunk) {

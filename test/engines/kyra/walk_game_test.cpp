@@ -170,6 +170,50 @@ TEST(Kyra1WalkTest, AClickIntoTheWestBandWalksToTheWestEntranceAboveTheBottomRow
 	}
 }
 
+// A click into a corner band, west and north or west and south, where both
+// edges have exits: the clicked height decides for the north or south exit,
+// not the height of the west entrance that the west band picked first.
+TEST(Kyra1WalkTest, ACornerClickWalksToTheNorthOrSouthExitOverTheWestOne) {
+	struct Case {
+		int exit;  // 0 north, 2 south
+		int clickY;
+		int targetY;
+	};
+	// Room 5: walk limits 40 to 136, west entrance at (16, 60), north and
+	// south entrances at x 160; the player stands at (160, 60).
+	for (const Case &c : { Case{ 0, 41, 40 }, Case{ 2, 137, 136 } }) {
+		TempGameDir dir("kyra1");
+		Kyra1Game game;
+		game.firstRoomExits[3] = 6;
+		game.firstRoomExits[c.exit] = 6;
+		TestSystem sys;
+		GameDriver driver(sys);
+		WalkRun run(sys, driver, dir, game);
+		ASSERT_TRUE(run.engine) << driver.lastError();
+		uint32 clicked = 0;
+		GameDriver::Result r = driver.play({
+			driver.when([&] { return run.inFirstRoom(); }, [&] {
+				run.samples.clear();
+				clicked = sys.getMillis();
+				driver.click(5, c.clickY);
+			}).within(20000),
+			driver.when([&] { return run.engine->currentRoom() == 6 || sys.getMillis() - clicked > 8000; },
+			            [&] { driver.quit(); }).within(30000),
+		});
+		ASSERT_TRUE(r.ok()) << r.failure;
+		const std::vector<Sample> first = run.inRoom(5);
+		ASSERT_FALSE(first.empty()) << "exit " << c.exit;
+		bool reached = false;
+		int aside = 0;
+		for (const Sample &s : first) {
+			aside += s.x != 160;
+			reached |= s.x == 160 && s.y == c.targetY;
+		}
+		EXPECT_EQ(0, aside) << "exit " << c.exit << ": steps off x 160, the last at " << first.back().x << "," << first.back().y;
+		EXPECT_TRUE(reached) << "exit " << c.exit << ": the walk reaches (160, " << c.targetY << ")";
+	}
+}
+
 TEST(Kyra1WalkTest, AScriptWalkIntoTheNextRoomEndsTheScript) {
 	TempGameDir dir("kyra1");
 	Kyra1Game game;

@@ -415,6 +415,30 @@ TEST_F(SkyFunctionsTest, ChoicesAndTheMenu) {
 	EXPECT_EQ(90, cpt(47)->status);
 }
 
+// The menu list keeps what it held beyond the objects and padding of the
+// last opening: an object that was shown at the end of a scrolled menu and
+// is no longer held is hidden when the menu opens again, not left in the
+// bar over the icon now in its place.
+TEST_F(SkyFunctionsTest, AMenuOpenedWithFewerObjectsHidesTheObjectsListedBehindThem) {
+	// Any compacts serve as held objects: the text lines 23 to 31 and 62 to 64.
+	const uint16 held[12] = { 62, 63, 64, 23, 24, 25, 26, 27, 28, 29, 30, 31 };
+	for (int i = 0; i < 12; i++)
+		Sky::Logic::_scriptVariables[760 + i] = held[i];
+	Sky::Logic::_scriptVariables[Sky::SCROLL_OFFSET] = 1;
+	call(FN_START_MENU, 760 * 4);
+	ASSERT_EQ(1u, Sky::Logic::_scriptVariables[Sky::SCROLL_OFFSET]);
+	ASSERT_EQ(90, cpt(31)->status) << "the last object stands at the end of the scrolled bar";
+	ASSERT_EQ(156 + 24 * 10, cpt(31)->x);
+
+	for (int i = 3; i < 12; i++)
+		Sky::Logic::_scriptVariables[760 + i] = 0;
+	call(FN_START_MENU, 760 * 4);
+	EXPECT_EQ(3u, Sky::Logic::_scriptVariables[Sky::MENU_LENGTH]);
+	EXPECT_EQ(90, cpt(58)->status) << "the last padding icon takes the end of the bar";
+	EXPECT_EQ(156 + 24 * 10, cpt(58)->x);
+	EXPECT_EQ(64, cpt(31)->status) << "the object listed behind the padding is hidden, not left shown under it";
+}
+
 TEST_F(SkyFunctionsTest, AChoiceMadeEndsTheChooserAndTakesTheHumanAway) {
 	call(FN_NEW_LIST);
 	call(FN_ASK_THIS, 1, 71);

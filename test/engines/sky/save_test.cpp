@@ -159,6 +159,54 @@ TEST_F(SkySaveTest, ABadSaveIsRefusedWholeAndTheGameGoesOn) {
 	EXPECT_EQ(Sky::Control::RESTORE_FAILED, _control->restoreFromSlotFile(false)) << "no such slot";
 }
 
+// A save whose size field matches its file but that holds fewer or more
+// bytes than the game's compacts take is refused with what the compacts
+// consume against what the save holds.
+TEST_F(SkySaveTest, ASaveThatDoesNotFitTheCompactsNamesBothSizes) {
+	_control->_selectedSlot = 1;
+	ASSERT_EQ(Sky::Control::GAME_SAVED, _control->writeSlotFile());
+	Common::InSaveFile *in = _saveManager.openForLoading("SKY-QN.001");
+	ASSERT_NE(nullptr, in);
+	std::vector<byte> data(in->size());
+	in->read(data.data(), (uint32)data.size());
+	delete in;
+	const uint32 whole = (uint32)data.size();
+	ASSERT_EQ(whole, READ_LE_UINT32(data.data()));
+
+	struct Case {
+		const char *what;
+		uint32 kept;  // bytes of the save, its size field included
+	};
+	const Case cases[] = {
+		{ "the last compact cut short", whole - 10 },
+		{ "the header alone", 100 },
+		{ "more than any save holds", Sky::Control::kSaveBufferSize + 2 },
+	};
+	for (const Case &c : cases) {
+		std::vector<byte> bad = data;
+		bad.resize(c.kept, 0);
+		WRITE_LE_UINT32(bad.data(), c.kept);
+		Common::OutSaveFile *out = _saveManager.openForSaving("SKY-QN.002");
+		out->write(bad.data(), (uint32)bad.size());
+		out->finalize();
+		delete out;
+		Sky::Logic::_scriptVariables[500] = 77;
+		_compacts->compactAt(0)->x = 55;
+		Sky::SkyEngine::_state.introDone = false;
+		_control->_selectedSlot = 2;
+		answerDialog();
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(Sky::Control::RESTORE_FAILED, _control->restoreFromSlotFile(false)) << c.what;
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(Sky::SkyEngine::_state.introDone) << c.what << ": the whole save was read";
+		const std::string expected = "Restore failed! Savegame data = " + std::to_string(whole) +
+		                             " bytes. Expected size: " + std::to_string(c.kept);
+		EXPECT_NE(std::string::npos, err.find(expected)) << c.what << ": " << err;
+		EXPECT_EQ(77u, Sky::Logic::_scriptVariables[500]) << c.what;
+		EXPECT_EQ(55, _compacts->compactAt(0)->x) << c.what;
+	}
+}
+
 TEST_F(SkySaveTest, ARevisionFiveSaveBringsBackItsCompactRecords) {
 	enum : uint16 { kArBuffer = 4, kOtherType = 5, kTail1 = 0xBF, kTail2 = 0xC2, kOldAnims = 0xBC };
 	CompactFile cpt = minimalCompactFile();

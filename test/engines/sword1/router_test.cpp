@@ -180,6 +180,26 @@ TEST_F(Sword1RouterTest, APlayersWalkWithALegOfNoWholeStepLosesItsStartFrames) {
 		EXPECT_EQ(frames.end(), std::find(frames.begin(), frames.end(), start)) << start;
 }
 
+TEST_F(Sword1RouterTest, AWholeStepWalkEndsFacingItsLastLegEvenWhenThatLegGotNoStep) {
+	// To (400, 350) with any end direction: 100 pixels right, then the
+	// diagonal down-right, whose 60-pixel step is more than the 50 left,
+	// so the last leg gets no step. The walk still ends facing that leg.
+	WalkSet walkSet = evenWalkSet(8);
+	for (int f = 0; f < 8; f++)
+		walkSet.dy[3][f] = 15;
+	Compact *mega = load(walkGridBytes({}, {}, false), walkSet, 200, 300, 2);
+	ASSERT_EQ(ROUTE_WALK, _router->routeFinder((int32)_id, mega, 400, 350, ANY_DIRECTION));
+	const std::vector<Step> steps = walk(mega);
+	ASSERT_GE(steps.size(), 5u);
+	for (size_t i = 1; i + 4 < steps.size(); i++)
+		ASSERT_EQ(2, steps[i].dir) << "only the first leg is walked, step " << i;
+	const Step &stand = steps[steps.size() - 4];
+	EXPECT_EQ(64 + 3, stand.frame) << "the stand frame of the last leg's direction";
+	EXPECT_EQ(3, stand.dir);
+	for (size_t i = steps.size() - 3; i < steps.size(); i++)
+		EXPECT_EQ(3, steps[i].dir) << "end step " << i;
+}
+
 TEST_F(Sword1RouterTest, TheLegStartsWithThePartThatNeedsTheLeastTurning) {
 	// To (400, 350): mostly right, a quarter down. Either part may come
 	// first; the one in the direction the character faces is cheaper.

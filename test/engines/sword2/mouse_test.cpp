@@ -12,6 +12,8 @@
 #include "test/support/byte_writer.h"
 #include "test/support/test_system.h"
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -65,6 +67,43 @@ TEST(Sword2Bars, OpeningAndClosingAnswerForTheirState) {
 	EXPECT_EQ(Sword2::RDERR_INVALIDMENU, mouse->openBar(2));
 	EXPECT_EQ(Sword2::RDERR_INVALIDPOCKET, mouse->setBarIcon(0, 15, nullptr));
 	EXPECT_EQ(0, mouse->setBarIcon(1, 3, nullptr));
+}
+
+TEST(Sword2Bars, OnlyAPocketThatHeldAnIconOrIsEmptiedIsCleared) {
+	Rig rig;
+	ASSERT_NE(nullptr, rig.start());
+	Sword2::Sword2Engine *e = rig.engine.get();
+	Mouse *mouse = e->_mouse;
+	byte *screen = e->_screen->getScreen();
+	// Pocket 3 of the bottom bar.
+	const Common::Rect pocket(3 * 40 + 24, 445, 3 * 40 + 59, 475);
+	auto paint = [&](byte colour) {
+		for (int y = pocket.top; y < pocket.bottom; y++)
+			memset(screen + y * 640 + pocket.left, colour, pocket.width());
+	};
+	auto centre = [&]() { return screen[(pocket.top + 15) * 640 + pocket.left + 17]; };
+	Bytes icon(Sword2::ICON_BYTES, 6);
+	struct Case {
+		const char *what;
+		bool heldBefore;
+		bool giveIcon;
+		byte expected;
+	} cases[] = {
+		// A new icon in an empty pocket leaves the band as it was: the bar
+		// draws it when it opens.
+		{ "icon into an empty pocket", false, true, 9 },
+		{ "icon over another icon", true, true, 0 },
+		{ "no icon over an icon", true, false, 0 },
+		{ "no icon into an empty pocket", false, false, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		mouse->setBarIcon(1, 3, c.heldBefore ? icon.data() : nullptr);
+		paint(9);
+		EXPECT_EQ(0, mouse->setBarIcon(1, 3, c.giveIcon ? icon.data() : nullptr));
+		EXPECT_EQ(c.expected, centre());
+		EXPECT_EQ(c.giveIcon, mouse->hasBarIcon(1, 3));
+	}
 }
 
 TEST(Sword2Bars, IconsRippleOpenAndClosed) {

@@ -589,3 +589,42 @@ TEST(Sword2Router, AWalkFillingTheBufferNamesTheBufferAssertion) {
 	const std::string warnings = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, warnings.find("Assertion failed _stepCount < O_WALKANIM_SIZE (")) << warnings;
 }
+
+// The slow-in counts of a character are read only when it has slow-in
+// frames: without them, whatever the counts hold, the walk is laid as for
+// counts of 0.
+TEST(Sword2Router, SlowInCountsMatterOnlyToACharacterWithSlowInFrames) {
+	struct Case {
+		const char *name;
+		int count;
+	} cases[] = {
+		{ "counts beyond the walk buffer", 1000 },
+		{ "negative counts", -1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Rig rig;
+		ASSERT_NE(nullptr, rig.start());
+		Router *router = rig.engine->_logic->_routeFinder;
+		rig.engine->_logic->setVar(0, kPlayer);
+		WalkDataSpec spec;
+		spec.slowIn = 0;
+		for (int &n : spec.slowInFrames)
+			n = c.count;
+		const Bytes mega = megaRecord(100, 300, 2);
+		const Bytes walk = walkDataRecord(spec);
+		testing::internal::CaptureStderr();
+		const int result = router->routeFinder(mega.data(), walk.data(), 300, 300, 2);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(Sword2::ROUTE_WALK, result) << warnings;
+		if (result != Sword2::ROUTE_WALK)
+			continue;
+		const std::vector<WalkStep> steps = walkOf(router->routeMemory());
+		ASSERT_GE(steps.size(), 3u);
+		// The standing frame, then the walk's first frame at once.
+		EXPECT_EQ(kStanding + 2, steps[0].frame);
+		EXPECT_EQ(16, steps[1].frame);
+		EXPECT_EQ(kStanding + 2, steps.back().frame);
+		EXPECT_EQ(300, steps.back().x);
+	}
+}

@@ -49,6 +49,9 @@ struct MovieFunctionsTest : public ::testing::Test {
 		rig.game.writeFile("TEST.WSA", wsa.bytes());
 		engine = &rig.started();
 		screen = engine->screen();
+		// The last milliseconds of a frame's wait are spent reading the
+		// clock: each reading moves it on.
+		rig.system.setMillisPerClockRead(1);
 		// The colour at the movie's place on page 0 after every wait, when
 		// it changed.
 		rig.system.setDelayHook([this](uint ms) {
@@ -60,6 +63,7 @@ struct MovieFunctionsTest : public ::testing::Test {
 	}
 	~MovieFunctionsTest() override {
 		rig.system.setDelayHook(nullptr);
+		rig.system.setMillisPerClockRead(0);
 		engine->scriptInterpreter()->unload(&module);
 	}
 	int call(int number, const std::vector<int> &arguments, const std::vector<std::string> &text = {}) {
@@ -82,9 +86,10 @@ struct MovieFunctionsTest : public ::testing::Test {
 TEST_F(MovieFunctionsTest, SequentialFramesCountDownAndEveryPassShowsThemAll) {
 	openMovie(3);
 	shown.clear();
+	const uint32 t0 = rig.system.getMillis();
 	call(kFnDisplayWSASequentialFrames, { 5, 2, kMovieX, kMovieY, 3, 3, 0 });
 	EXPECT_EQ(std::vector<uint8>({ 15, 14, 13, 12 }), shown) << "frames 5, 4, 3, 2 once";
-	EXPECT_GE(waited, 4u * 3 * 16);
+	EXPECT_GE(rig.system.getMillis() - t0, 4u * 3 * 16);
 	shown.clear();
 	call(kFnDisplayWSASequentialFrames, { 1, 2, kMovieX, kMovieY, 1, 3, 2 });
 	EXPECT_EQ(std::vector<uint8>({ 11, 12, 11, 12 }), shown) << "two passes";
@@ -93,9 +98,10 @@ TEST_F(MovieFunctionsTest, SequentialFramesCountDownAndEveryPassShowsThemAll) {
 TEST_F(MovieFunctionsTest, FramesGoToTheScreenOrTheHiddenPageAndStayTheirTicks) {
 	openMovie(0);
 	shown.clear();
+	const uint32 t0 = rig.system.getMillis();
 	call(kFnRunWSAFrames, { kMovieX, kMovieY, 2, 4, 6, 0 });
 	EXPECT_EQ(std::vector<uint8>({ 14, 15, 16 }), shown);
-	EXPECT_GE(waited, 3u * 2 * 16);
+	EXPECT_GE(rig.system.getMillis() - t0, 3u * 2 * 16);
 
 	shown.clear();
 	call(kFnRunWSAFromBeginningToEnd, { kMovieX, kMovieY, 1, 0, 0 });
@@ -216,9 +222,9 @@ TEST_F(MovieFunctionsTest, TheAmuletAppearsOnlyAsAFlagWithoutItsMovie) {
 }
 
 TEST_F(MovieFunctionsTest, TheScreenShakesOncePerCountWithItsTicksBetween) {
-	waited = 0;
+	const uint32 t0 = rig.system.getMillis();
 	call(kFnShakeScreen, { 3, 2 });
-	EXPECT_GE(waited, 3u * 2 * 16);
+	EXPECT_GE(rig.system.getMillis() - t0, 3u * 2 * 16);
 	EXPECT_EQ(0, rig.system.shakePos());
 	waited = 0;
 	call(kFnShakeScreen, { -2, 5 });

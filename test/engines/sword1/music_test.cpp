@@ -142,9 +142,10 @@ TEST(Sword1TuneStreams, SamplesAreReadAsTheirFormatSaysAndALoopStartsOverWithout
 		wide.push_back((byte)(v & 0xFF));
 		wide.push_back((byte)((uint16)v >> 8));
 	}
-	// Eight-bit samples are taken as signed and moved to the high byte.
+	// Eight-bit WAV samples are unsigned around 0x80 and moved to the high
+	// byte.
 	const Bytes narrow = { 0x01, 0x80, 0x7F, 0xFF, 0x00 };
-	const std::vector<int16> narrowSamples = { 0x100, -0x8000, 0x7F00, -0x100, 0 };
+	const std::vector<int16> narrowSamples = { -0x7F00, 0, -0x100, 0x7F00, -0x8000 };
 	struct Case {
 		const char *what;
 		Bytes file;

@@ -304,8 +304,9 @@ void Disk::loadOneFile(uint16 fileNr) {
 
 void Disk::reloadResident(const uint32 *list) {
 	flushCaches();
+	// Each number is listed as saved and its file loaded by the low 15 bits.
 	for (uint i = 0; list && list[i] && i < kListSize - 1; i++)
-		appendResident(list[i] & 0x7FFF, false);
+		appendResident(list[i], false, list[i] & 0x7FFF);
 }
 
 } // End of namespace Sky

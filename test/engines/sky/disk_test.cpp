@@ -250,6 +250,24 @@ TEST_F(SkyDiskTest, OneFileMadeResidentIsLoadedByItsWholeNumber) {
 	EXPECT_EQ("section 16", std::string((const char *)slot, Sky::SkyEngine::fetchItemSize(5)));
 }
 
+// A saved resident list comes back number for number; each file is loaded
+// by its low 15 bits.
+TEST_F(SkyDiskTest, ARestoredResidentListKeepsItsNumbersAsSaved) {
+	DataDisk d;
+	d.add(5, bytesOf("section 0"));
+	d.add(0x8000 | 5, bytesOf("section 16"));
+	d.add(7, bytesOf("seven"));
+	Sky::Disk &disk = open(d);
+	const uint32 saved[] = { 0x8000 | 5, 7, 0 };
+	disk.reloadResident(saved);
+	EXPECT_EQ(0x8005u, disk.residentList()[0]);
+	EXPECT_EQ(7u, disk.residentList()[1]);
+	EXPECT_EQ(0u, disk.residentList()[2]);
+	const byte *slot = Sky::SkyEngine::fetchItem(5);
+	ASSERT_NE(nullptr, slot);
+	EXPECT_EQ("section 0", std::string((const char *)slot, Sky::SkyEngine::fetchItemSize(5)));
+}
+
 TEST_F(SkyDiskTest, ARoomThatAsksForTooMuchIsCutAtTheListsEnd) {
 	DataDisk d;
 	std::vector<uint16> many;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/music.h"
 #include "test/engines/gob/adl_writer.h"
@@ -153,6 +155,34 @@ TEST_F(GobAdlibTest, TracksPlayAFileThatLoopsAndWaitForTheMusicPlaying) {
 	_adlib->startMusic();
 	_adlib->playTrack("mine");
 	EXPECT_EQ(5, _adlib->slot());
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Loading music sets up all nine voices from the instruments in front of
+// the event stream, even when the data lists fewer: the voices past the
+// list take the bytes that follow, as long as the data holds them.
+TEST_F(GobAdlibTest, LoadingMusicSetsUpAllNineVoicesFromTheData) {
+	AdlMusic m;
+	m.instruments = { audibleInstrument() };
+	// Enough bytes behind the one instrument for eight more.
+	m.events = Bytes(9 * 56, 0x11);
+	m.events.push_back(0xFF);
+	const int oldLevel = gDebugLevel;
+	const uint32 oldMask = gEngineDebugMask;
+	gDebugLevel = 6;
+	gEngineDebugMask = Gob::kDebugMusic;
+	testing::internal::CaptureStdout();
+	load(m);
+	const std::string lines = testing::internal::GetCapturedStdout();
+	gDebugLevel = oldLevel;
+	gEngineDebugMask = oldMask;
+	// The modulator's multiplier register of each voice: 0x20 + its operator.
+	const char *registers[] = { "20", "21", "22", "28", "29", "2A", "30", "31", "32" };
+	for (const char *reg : registers)
+		EXPECT_NE(std::string::npos, lines.find(std::string("writeOPL(") + reg + ", ")) << reg;
 }
 
 } // End of anonymous namespace

@@ -222,3 +222,21 @@ TEST_F(GobSoundTest, TheSpeakerMakesASquareWaveUntilItIsSwitchedOff) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A sound of no more than its 6-byte header is refused with the check's own
+// text, and the game goes on with an empty sample.
+TEST_F(GobSoundTest, ASoundWithoutSamplesIsRefusedWithTheSizeCheckText) {
+	for (size_t size : { (size_t)6, (size_t)1 }) {
+		SCOPED_TRACE(size);
+		testing::internal::CaptureStderr();
+		Gob::SoundSample tooShort;
+		loadSnd(tooShort, Bytes(size, 0));
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find("Assertion failed dSize > 6 (")) << warnings;
+		EXPECT_TRUE(tooShort.empty());
+	}
+}
+
+} // End of anonymous namespace

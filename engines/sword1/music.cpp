@@ -230,7 +230,9 @@ int MusicHandle::readSamples(int16 *buffer, const int numSamples) {
 	if (_fadeStepsLeft > 0) {
 		for (int i = 0; i < got; i++) {
 			_fadeStepsLeft--;
-			buffer[i] = (int16)((int32)buffer[i] * _fadeStepsLeft / _fadeLength);
+			// 64 bits: a loud sample times a fade of seconds at a high rate
+			// passes 32.
+			buffer[i] = (int16)((int64)buffer[i] * _fadeStepsLeft / _fadeLength);
 			if (_fadeStepsLeft == 0) {
 				stop();
 				memset(buffer + i + 1, 0, (got - i - 1) * sizeof(int16));
@@ -240,7 +242,7 @@ int MusicHandle::readSamples(int16 *buffer, const int numSamples) {
 	} else if (_fadeStepsLeft < 0) {
 		for (int i = 0; i < got && _fadeStepsLeft < 0; i++) {
 			_fadeStepsLeft--;
-			buffer[i] = (int16)(-((int32)buffer[i] * _fadeStepsLeft) / _fadeLength);
+			buffer[i] = (int16)(-((int64)buffer[i] * _fadeStepsLeft) / _fadeLength);
 			if (_fadeStepsLeft <= -_fadeLength)
 				_fadeStepsLeft = 0;
 		}

@@ -87,7 +87,11 @@ struct Kyra3Test : public ::testing::Test {
 	}
 	KyraEngine_v3 &start() {
 		rig.system.setMixer(mixer.get());
-		return static_cast<KyraEngine_v3 &>(rig.started(KyraRig::flags(Kyra::kGameKyra3)));
+		KyraEngine_v3 &e = static_cast<KyraEngine_v3 &>(rig.started(KyraRig::flags(Kyra::kGameKyra3)));
+		// The logo's frame waits spend their last milliseconds reading the
+		// clock: each reading moves it on.
+		rig.system.setMillisPerClockRead(1);
+		return e;
 	}
 	// The title menu is on page 0: its box's fill colour.
 	bool menuShown(KyraEngine_v3 &e) { return e.screen()->getPagePixel(0, 84, 195) == 22; }

@@ -603,6 +603,16 @@ TEST_F(GobInterV2Test, ARotationOfOneColourStillPointsTheDescriptionAtThePalette
 		EXPECT_EQ(draw._palette256, global._pPaletteDesc->colors);
 		EXPECT_EQ(7, global._redPalette[7]) << "the palette is sent";
 	}
+	// A range that ends below its start turns nothing and sends nothing.
+	global._pPaletteDesc->colors = other;
+	memset(global._redPalette, 0, sizeof(global._redPalette));
+	byte before[256 * 3];
+	memcpy(before, draw._palette256, sizeof(before));
+	run(block({ cmd(1, 7, { w16(0), val(0), val(0) }), cmd(1, 7, { w16(1), val(7), val(5) }) }));
+	inter().animPalette();
+	EXPECT_EQ(other, global._pPaletteDesc->colors);
+	EXPECT_EQ(0, global._redPalette[7]);
+	EXPECT_EQ(0, memcmp(before, draw._palette256, sizeof(before)));
 	global._pPaletteDesc->colors = draw._palette256;
 }
 

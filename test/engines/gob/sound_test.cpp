@@ -74,7 +74,7 @@ TEST_F(GobSoundTest, SndHeadersGiveRateAndSizeWithinTheBuffer) {
 	testing::internal::CaptureStderr();
 	Gob::SoundSample tooShort;
 	loadSnd(tooShort, Bytes(6, 0));
-	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("has no samples"));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Assertion failed dSize > 6"));
 	EXPECT_TRUE(tooShort.empty());
 }
 

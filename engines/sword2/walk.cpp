@@ -384,10 +384,13 @@ int Router::animateWholeStepWalk() {
 				if (slowStart && _walkDir <= 7) {
 					_stepCount -= _slowInCount[_walkDir];
 					_lastCount -= _slowInCount[_walkDir];
+					_walkStart -= _slowInCount[_walkDir];
 					if (_stepCount < 0)
 						_stepCount = 0;
 					if (_lastCount < 0)
 						_lastCount = 0;
+					if (_walkStart < 0)
+						_walkStart = 0;
 					slowStart = false;
 				}
 				_walkDir = NO_DIRECTION;

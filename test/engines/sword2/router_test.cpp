@@ -722,3 +722,61 @@ TEST(Sword2Router, ATurnOnTheSpotHasNoSlowOutFrames) {
 		EXPECT_EQ(c.frames, frames);
 	}
 }
+
+// A whole-step walk whose first run is shorter than one step drops that
+// run's slow-in frames with it; the step walked after it still slows out,
+// as any walk whose last run laid a step does.
+TEST(Sword2Router, AWholeStepWalkThatDroppedItsSlowInStillSlowsOut) {
+	// 64 walking frames, 8 standing, two slow-in frames for each of the 8
+	// directions, then the slow-out frames.
+	const int kFirstSlowOut = kStanding + 8 + 16;
+	struct Case {
+		const char *name;
+		int slowOut;
+	} cases[] = {
+		{ "a slow-out as long as a step", 4 },
+		{ "a slow-out of two more frames", 6 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Rig rig;
+		ASSERT_NE(nullptr, rig.start());
+		Router *router = rig.engine->_logic->_routeFinder;
+		rig.engine->_logic->setVar(0, kPlayer);
+		WalkDataSpec spec;
+		spec.slowIn = 1;
+		for (int &n : spec.slowInFrames)
+			n = 2;
+		spec.slowOut = c.slowOut;
+		Bytes walk = walkDataRecord(spec);
+		// Walking right starts on the second half of the cycle, whose frames
+		// stride 10 pixels: 40 pixels where a step is measured as 16, so the
+		// first step overshoots the 20 pixels of the first run.
+		WRITE_LE_UINT32(walk.data() + 4 * (13 + 2), 1);
+		for (int f = 4; f < 8; f++)
+			WRITE_LE_UINT32(walk.data() + 4 * (21 + 2 * 8 + f), 10);
+		const Bytes mega = megaRecord(100, 300, 2);
+		// 20 pixels right, then one diagonal step of 12 by 8 down-right.
+		ASSERT_EQ(Sword2::ROUTE_WALK, router->routeFinder(mega.data(), walk.data(), 132, 308, Sword2::ANY_DIRECTION));
+		const std::vector<WalkStep> steps = walkOf(router->routeMemory());
+		ASSERT_EQ(6u + (c.slowOut - 4), steps.size());
+		EXPECT_EQ(kStanding + 2, steps[0].frame);
+		// The diagonal step, second half of the down-right cycle (28 to 31),
+		// in slow-out frames: each half cycle has slowOut of them.
+		for (int i = 1; i <= 4; i++) {
+			const int walkFrame = 28 + i - 1;
+			EXPECT_EQ(kFirstSlowOut + (walkFrame / 4) * c.slowOut + walkFrame % 4, steps[i].frame) << i;
+			EXPECT_EQ(0, steps[i].step) << i;
+			EXPECT_EQ(3, steps[i].dir) << i;
+		}
+		EXPECT_EQ(112, steps[4].x);
+		EXPECT_EQ(308, steps[4].y);
+		for (int i = 5; i < 5 + c.slowOut - 4; i++) {
+			EXPECT_EQ(steps[i - 1].frame + 1, steps[i].frame) << i;
+			EXPECT_EQ(112, steps[i].x) << i;
+		}
+		EXPECT_EQ(kStanding + 3, steps.back().frame);
+		EXPECT_EQ(112, steps.back().x);
+		EXPECT_EQ(308, steps.back().y);
+	}
+}

@@ -153,7 +153,9 @@ bool Router::insertSlowIn() {
 }
 
 bool Router::insertSlowOut() {
-	if (!_numberOfSlowOutFrames || _lastCount < _framesPerStep)
+	// Only a walk that laid a step slows out: standing and turning records
+	// have no slow-out frames.
+	if (!_numberOfSlowOutFrames || _lastCount < _framesPerStep || _lastCount - _framesPerStep < _walkStart)
 		return false;
 	const int first = _lastCount - _framesPerStep;
 	debug(5, "SLOW OUT: slowOutFrameNo(%d) = _lastCount(%d) - _framesPerStep(%d)", first, _lastCount, _framesPerStep);
@@ -242,6 +244,7 @@ bool Router::animateSlidingWalk() {
 	insertSlowIn();
 	_leg = (_walkDir <= 7 && _firstLegOf[_walkDir]) ? _framesPerStep : 0;
 	_lastCount = _stepCount;
+	_walkStart = _stepCount;
 	lastDir = _walkDir = NO_DIRECTION;
 	_feetX16 = (int64)_feetX * 65536;
 	_feetY16 = (int64)_feetY * 65536;
@@ -346,6 +349,7 @@ int Router::animateWholeStepWalk() {
 	bool slowStart = insertSlowIn();
 	_leg = (_walkDir >= 0 && _walkDir <= 7 && _firstLegOf[_walkDir]) ? _framesPerStep : 0;
 	_lastCount = _stepCount;
+	_walkStart = _stepCount;
 	lastDir = _walkDir = NO_DIRECTION;
 	_feetX16 = (int64)_feetX * 65536;
 	_feetY16 = (int64)_feetY * 65536;

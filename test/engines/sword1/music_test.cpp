@@ -142,9 +142,10 @@ TEST(Sword1TuneStreams, SamplesAreReadAsTheirFormatSaysAndALoopStartsOverWithout
 		wide.push_back((byte)(v & 0xFF));
 		wide.push_back((byte)((uint16)v >> 8));
 	}
-	// Eight-bit samples are taken as signed and moved to the high byte.
+	// Eight-bit WAV samples are unsigned around 0x80 and moved to the high
+	// byte.
 	const Bytes narrow = { 0x01, 0x80, 0x7F, 0xFF, 0x00 };
-	const std::vector<int16> narrowSamples = { 0x100, -0x8000, 0x7F00, -0x100, 0 };
+	const std::vector<int16> narrowSamples = { -0x7F00, 0, -0x100, 0x7F00, -0x8000 };
 	struct Case {
 		const char *what;
 		Bytes file;
@@ -180,6 +181,19 @@ TEST(Sword1TuneStreams, SamplesAreReadAsTheirFormatSaysAndALoopStartsOverWithout
 			}
 		}
 	}
+}
+
+// An 8-bit WAV file stores its samples unsigned around 0x80 (the header
+// says so): silence must play as silence, not as the loudest negative value.
+TEST(Sword1TuneStreams, EightBitWaveSamplesAreUnsignedAroundTheirMidpoint) {
+	const Bytes narrow = { 0x80, 0x80, 0xFF, 0x00, 0x81, 0x7F };
+	const std::vector<int16> expected = { 0, 0, 0x7F00, -0x8000, 0x100, -0x100 };
+	const Bytes file = waveBytes(narrow, 8, 1);
+	Common::MemoryReadStream in(file.data(), (uint32)file.size());
+	WaveAudioStream stream(&in, false);
+	std::vector<int16> out(expected.size(), 0x5555);
+	ASSERT_EQ((int)expected.size(), stream.readSamples(out.data(), (int)out.size()));
+	EXPECT_EQ(expected, out);
 }
 
 // A tune whose header is four bytes: the size of its 16-bit samples, which

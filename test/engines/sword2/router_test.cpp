@@ -674,3 +674,51 @@ TEST(Sword2Router, AnEarlyStopLogsEachRecordItMapsBackToAWalkFrame) {
 		EXPECT_EQ(0, steps[5].step);
 	}
 }
+
+// A walk to where the character already stands is only its standing frame,
+// the turns to the new direction and the standing frame it ends on, also
+// for a character whose walks end in slow-out frames: no step was walked,
+// so there is none to slow out of (and turning frames mapped as if they
+// were walking frames lie past the character's frames).
+TEST(Sword2Router, ATurnOnTheSpotHasNoSlowOutFrames) {
+	const int kFirstTurnRight = kStanding + 16;  // with standing turns
+	auto slowOut = [](int frames, int standingTurns) {
+		WalkDataSpec w;
+		w.slowOut = frames;
+		w.standingTurns = standingTurns;
+		return w;
+	};
+	struct Case {
+		const char *name;
+		WalkDataSpec walk;
+		int toDir;
+		std::vector<int> frames;
+	} cases[] = {
+		{ "a slow-out as long as a step", slowOut(4, 0), 6,
+		  { kStanding + 2, kStanding + 3, kStanding + 4, kStanding + 5, kStanding + 6 } },
+		{ "a slow-out of two more frames", slowOut(6, 0), 6,
+		  { kStanding + 2, kStanding + 3, kStanding + 4, kStanding + 5, kStanding + 6 } },
+		{ "turning frames", slowOut(4, 1), 6,
+		  { kStanding + 2, kFirstTurnRight + 2, kFirstTurnRight + 3, kFirstTurnRight + 4, kFirstTurnRight + 5,
+		    kStanding + 6 } },
+		{ "a turn shorter than a step", slowOut(4, 0), 0, { kStanding + 2, kStanding + 1, kStanding + 0 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Rig rig;
+		ASSERT_NE(nullptr, rig.start());
+		Router *router = rig.engine->_logic->_routeFinder;
+		rig.engine->_logic->setVar(0, kPlayer);
+		const Bytes mega = megaRecord(100, 300, 2);
+		const Bytes walk = walkDataRecord(c.walk);
+		ASSERT_EQ(Sword2::ROUTE_AT_TARGET, router->routeFinder(mega.data(), walk.data(), 100, 300, c.toDir));
+		std::vector<int> frames;
+		for (const WalkStep &s : walkOf(router->routeMemory())) {
+			frames.push_back(s.frame);
+			EXPECT_EQ(0, s.step);
+			EXPECT_EQ(100, s.x);
+			EXPECT_EQ(300, s.y);
+		}
+		EXPECT_EQ(c.frames, frames);
+	}
+}

@@ -245,7 +245,7 @@ TEST_F(EuphonySynthTest, WaveVoicesSplitLoopAndEndAndChannel15KeepsItsVoiceOnRes
 // steady voice through every loop, however long the loop is.
 TEST(EuphonyWaveVoiceTest, ALoopingWaveStaysSteadyAcrossItsLoopPoint) {
 	const uint16 outputRate = 22050;
-	for (uint32 loopLength : { 50u, 400u }) {
+	for (uint32 loopLength : { 50u, 400u, 900u }) {
 		std::vector<byte> record = townsWaveInstrument({ 40, 40, 40, 40, 40, 40, 40, 127 }, { 1, 1, 1, 1, 1, 1, 1, 1 },
 		                                               { 127, 0, 0, 127, 255, 0, 0 });
 		Common::Array<Kyra::EuphonyWave> waves;

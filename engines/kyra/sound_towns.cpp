@@ -294,10 +294,18 @@ void MidiChannel_EuD_WAVE::nextTick(int32 *buffer, int frames) {
 		const int i = MIN<int>((int)_position, (int)wave.samples.size() - 1);
 		int j = i + 1;
 		const int size = (int)wave.samples.size();
-		if (j >= size)
+		// The weight of sample j is its distance in the sound. Where j wraps
+		// back into the loop, it is still the sample after i: measured from
+		// the wrapped index it would be minus the loop length, a spike at
+		// every loop point that overflows for long loops.
+		float jWeight = j - _position;
+		if (j >= size) {
 			j = !wave.loopLength ? i : (wave.loopLength >= (uint32)size ? 0 : j - (int)wave.loopLength);
+			if (!wave.loopLength)
+				jWeight = j - _position;
+		}
 		const float frac = _position - i;
-		const int s = (int)(frac * samples[i] + (j - _position) * samples[j]) * _velocity;
+		const int s = (int)(frac * samples[i] + jWeight * samples[j]) * _velocity;
 		envelopeStep(env);
 		const int t = ((s * 2 * env.currentLevel) >> 7) * _volume >> 7;
 		buffer[f] += (t * 185) >> 8;
@@ -466,7 +474,7 @@ void FMT_EuphonyDriver::send(uint32 b) {
 void FMT_EuphonyDriver::generateSamples(int16 *buf, int numFrames) {
 	if (numFrames <= 0)
 		return;
-	const float level = _volume * (_fadeCounter / (float)kFullFade);
+	const double level = _fadeCounter / (double)kFullFade;
 	// The voices add into a fixed buffer, a part of the request at a time:
 	// the audio thread allocates nothing.
 	for (int done = 0; done < numFrames; done += kMixChunk) {
@@ -483,7 +491,7 @@ void FMT_EuphonyDriver::generateSamples(int16 *buf, int numFrames) {
 		}
 		int16 *out = buf + 2 * done;
 		for (int f = 0; f < frames; ++f) {
-			const int16 v = (int16)((int)(acc[f] * level) >> 9);
+			const int16 v = (int16)((int)((double)acc[f] * _volume * level) >> 9);
 			out[2 * f] = out[2 * f + 1] = v;
 		}
 	}
@@ -567,7 +575,9 @@ void MidiParser_EuD::parseNextEvent(EventInfo &info) {
 			return;
 		}
 		const byte cmd = pos[0];
-		const int track = pos[1] & 0x1F;
+		// Every track byte indexes the header's tables, which hold 256 bytes
+		// from each table's start before the events begin.
+		const int track = pos[1];
 		const bool channelEvent = (cmd >= 0x90 && cmd <= 0x9F) || (cmd >= 0xB0 && cmd <= 0xCF) || (cmd >= 0xE0 && cmd <= 0xEF);
 		if (channelEvent && !_enable[track]) {
 			pos += kEventSize;

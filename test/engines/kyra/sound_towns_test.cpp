@@ -110,6 +110,41 @@ TEST_F(EuphonyParserTest, BadTracksEndWithAWarning) {
 	testing::internal::GetCapturedStderr();
 }
 
+// An event's track byte is an index into the tables of the track's header
+// whatever its value: one past 31 reads the tables' later bytes, which the
+// header always holds, and not those of the track 32 below it.
+TEST(EuphonyParserTrackTest, AnEventTrackPastThirtyOneReadsTheTablesAtItsOwnIndex) {
+	const struct {
+		const char *what;
+		int enableOwn, enableLow;    // the enable bytes of track 0x21 and of track 1
+		int channelOwn, channelLow;  // their output channels
+		std::vector<uint32> programs;
+	} cases[] = {
+		{ "track 0x21 enabled, track 1 not", 1, 0, 6, 2, { 0x09C6 } },
+		{ "track 0x21 disabled, track 1 enabled", 0, 1, 6, 2, {} },
+	};
+	for (const auto &c : cases) {
+		EuphonyTrack t;
+		t.program(0x21, 0, 9).end(10);
+		std::vector<byte> data = t.bytes();
+		data[0x354 + 0x21] = (byte)c.enableOwn;
+		data[0x354 + 1] = (byte)c.enableLow;
+		data[0x394 + 0x21] = (byte)c.channelOwn;
+		data[0x394 + 1] = (byte)c.channelLow;
+		RecordingMidiDriver driver;
+		MidiParser_EuD parser;
+		parser.setMidiDriver(&driver);
+		parser.setTimerRate(4000);
+		ASSERT_TRUE(parser.loadMusic(data.data(), (uint32)data.size()));
+		runParser(parser, driver, 200, 4000);
+		std::vector<uint32> programs;
+		for (const RecordingMidiDriver::Message &msg : driver.shortMessages())
+			if ((msg.status() & 0xF0) == 0xC0)
+				programs.push_back(msg.packed);
+		EXPECT_EQ(c.programs, programs) << c.what;
+	}
+}
+
 struct EuphonySynthTest : public ::testing::Test {
 	EuphonySynthTest() : mixer(new Audio::Mixer()), driver(new FMT_EuphonyDriver(mixer.get())) {
 		rig.system.setMixer(mixer.get());
@@ -202,6 +237,94 @@ TEST_F(EuphonySynthTest, WaveVoicesSplitLoopAndEndAndChannel15KeepsItsVoiceOnRes
 	driver->assignWaveChannel(14, 0);
 	send(0xB0, 0x79, 0);
 	EXPECT_FALSE(voice.sounding()) << "through channel 14 it is reset";
+}
+
+// A wave voice blends each sample with the next; at the end of a loop the
+// next sample is the loop's, and its weight stays the distance to it in
+// the sound, not a jump back across the whole loop. A steady wave gives a
+// steady voice through every loop, however long the loop is.
+TEST(EuphonyWaveVoiceTest, ALoopingWaveStaysSteadyAcrossItsLoopPoint) {
+	const uint16 outputRate = 22050;
+	for (uint32 loopLength : { 50u, 400u, 900u }) {
+		std::vector<byte> record = townsWaveInstrument({ 40, 40, 40, 40, 40, 40, 40, 127 }, { 1, 1, 1, 1, 1, 1, 1, 1 },
+		                                               { 127, 0, 0, 127, 255, 0, 0 });
+		Common::Array<Kyra::EuphonyWave> waves;
+		Kyra::EuphonyWave wave;
+		wave.id = 1;
+		wave.loopStart = 997 - loopLength;
+		wave.loopLength = loopLength;
+		wave.rate = outputRate / 7;
+		wave.baseNote = 60;
+		for (int i = 0; i < 997; ++i)
+			wave.samples.push_back(100);
+		waves.push_back(wave);
+		Kyra::MidiChannel_EuD_WAVE voice;
+		voice.rate(outputRate);
+		voice.setCustomInstrument(0, record.data());
+		voice.setWaves(waves);
+		voice.noteOn(61, 127);
+		// About 1.5 samples a frame: the loop point passes many times.
+		std::vector<int32> sum(20000, 0);
+		voice.nextTick(sum.data(), (int)sum.size());
+		const auto range = std::minmax_element(sum.begin(), sum.end());
+		EXPECT_GE(*range.first, 17000) << "loop of " << loopLength;
+		EXPECT_LE(*range.second, 19000) << "loop of " << loopLength;
+	}
+}
+
+// The synthesizer with its sample generation open to the test.
+struct OpenEuphonyDriver : public FMT_EuphonyDriver {
+	explicit OpenEuphonyDriver(Audio::Mixer *mixer) : FMT_EuphonyDriver(mixer) {}
+	using FMT_EuphonyDriver::generateSamples;
+};
+
+// Each output sample is the voices' sum scaled by the volume and the fade
+// level in double precision: (int)(v * volume * (counter / 300.0)) >> 9.
+TEST(EuphonyMixTest, TheFadeScalesTheVoicesSumInDoublePrecision) {
+	KyraRig rig;
+	Audio::Mixer mixer;
+	rig.system.setMixer(&mixer);
+	OpenEuphonyDriver driver(&mixer);
+	for (int c = 0; c < 6; ++c)
+		driver.removeChannel(c);
+	std::vector<byte> block = townsWaveInstrument({ 40, 40, 40, 40, 40, 40, 40, 127 }, { 1, 1, 1, 1, 1, 1, 1, 1 },
+	                                              { 127, 0, 0, 127, 255, 0, 0 });
+	block.resize(4096, 0);
+	// Long enough for the whole fade without reaching its end.
+	std::vector<int8> samples(24000);
+	for (size_t i = 0; i < samples.size(); ++i)
+		samples[i] = (int8)(((i * 37) % 255) - 127);
+	const std::vector<byte> sound = townsWaveSound(1, samples, 0, 0, (uint16)(mixer.getOutputRate() / 10), 60);
+	block.insert(block.end(), sound.begin(), sound.end());
+	driver.loadWaveInstruments(block.data(), (uint32)block.size());
+	// All eight wave voices at once, each on its own note: a loud sum.
+	for (int c = 6; c < 14; ++c) {
+		driver.send(0xC0 | c);
+		driver.send((0x90 | c) | ((55 + c) << 8) | (127 << 16));
+	}
+	driver.fading(true);
+
+	int compared = 0, differing = 0;
+	std::vector<int16> out(2 * 64);
+	while (driver.fadeCounter() > 0) {
+		const int counter = driver.fadeCounter();
+		// The same voices, rendered apart, give the sum the driver scales.
+		std::vector<int32> sum(64, 0);
+		for (int v = 0; v < 8; ++v) {
+			Kyra::MidiChannel_EuD_WAVE voice = *driver.waveVoice(v);
+			voice.nextTick(sum.data(), 64);
+		}
+		driver.generateSamples(out.data(), 64);
+		for (int f = 0; f < 64; ++f) {
+			const int16 expected = (int16)((int)(sum[f] * 255 * (counter / 300.0)) >> 9);
+			++compared;
+			if (out[2 * f] != expected || out[2 * f + 1] != expected)
+				++differing;
+		}
+	}
+	EXPECT_GT(compared, 10000);
+	EXPECT_EQ(0, differing) << "samples scaled otherwise than in double precision";
+	rig.system.setMixer(nullptr);
 }
 
 // The FM-Towns release's engine with a mixer and its music file.

@@ -592,8 +592,9 @@ void KyraEngine::setCharacterPositionHelper(int character, int32 *moveTableCurso
 		const WalkCycle &cycle = kWalkCycles[character];
 		++ch.animFrame;
 		int facing = ch.facing;
-		// A single zig-zag step is walked and stored as the step around it.
-		if (moveTableCursor && isStep(moveTableCursor[-1]) && moveTableCursor[-1] == moveTableCursor[1] &&
+		// A single zig-zag step is walked and stored as the entries around
+		// it, removed ones (9) too.
+		if (moveTableCursor && moveTableCursor[-1] == moveTableCursor[1] &&
 		    moveTableCursor[0] != moveTableCursor[-1]) {
 			facing = getOppositeFacingDirection(moveTableCursor[-1]);
 			moveTableCursor[0] = moveTableCursor[-1];

@@ -69,6 +69,21 @@ TEST_F(WalkStepTest, ASingleZigZagIsWalkedAsTheStepAroundIt) {
 	EXPECT_EQ(35, player().animFrame);
 }
 
+// The zig-zag rule compares the entries around the step, whatever they
+// are: a step left alone between two removed entries is drawn as the turn
+// a removed entry stands for (up) and stored as one.
+TEST_F(WalkStepTest, AStepBetweenTwoRemovedEntriesIsTakenAsAZigZag) {
+	std::vector<int32> table = { Kyra::kMoveSkipped, 0, Kyra::kMoveSkipped, Kyra::kMoveEnd };
+	player().facing = 2;
+	player().animFrame = 7;
+	player().x1 = 100;
+	player().y1 = 100;
+	engine.setCharacterPosition(0, &table[1]);
+	EXPECT_EQ(104, player().x1) << "the step itself goes by the facing";
+	EXPECT_EQ(Kyra::kMoveSkipped, table[1]) << "stored as the entries around it";
+	EXPECT_EQ(35, player().animFrame) << "drawn in the up cycle";
+}
+
 TEST_F(WalkStepTest, OtherCharactersStepButOnlyAnimateInThePlayersRoom) {
 	Kyra::Character &other = engine.character(3);
 	other.facing = 2;

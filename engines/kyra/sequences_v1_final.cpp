@@ -21,6 +21,9 @@ namespace Kyra {
 
 namespace {
 
+// The first game's sequences, as their failed checks name them.
+const char kSequencesSource[] = "engines/kyra/sequences_v1.cpp";
+
 enum {
 	kDeathHandlerStone = 8,
 	kBeadAtRest = 19,
@@ -442,7 +445,7 @@ void KyraEngine::setupPanPages() {
 	}
 	for (int i = 0; i < kPanPages; ++i)
 		if (!_panPagesTable[i])
-			error("Assertion failed %s (%s, %d)", beadCutFirst && i == kBeadAtRest ? "_panPagesTable[19]" : "_panPagesTable[i]", __FILE__, __LINE__);
+			error("Assertion failed %s (%s, %d)", beadCutFirst && i == kBeadAtRest ? "_panPagesTable[19]" : "_panPagesTable[i]", kSequencesSource, __LINE__);
 }
 
 void KyraEngine::freePanPages() {

@@ -18,6 +18,9 @@ namespace Kyra {
 
 namespace {
 
+// The first game's sequences, as their failed checks name them.
+const char kSequencesSource[] = "engines/kyra/sequences_v1.cpp";
+
 enum {
 	kFirstTransformFrame = 123,
 	kLastTransformFrame = 172,
@@ -145,7 +148,7 @@ void KyraEngine::setupShapes123(int table, int count, int flags) {
 	if (!shapes) {
 		const char *name = requiredTableName(table);
 		if (name)
-			error("Assertion failed %s (%s, %d)", name, __FILE__, __LINE__);
+			error("Assertion failed %s (%s, %d)", name, kSequencesSource, __LINE__);
 		// The flute's frames are not checked by the game: the tune plays
 		// without them.
 		warning("shape table %d is missing", table);
@@ -228,12 +231,12 @@ const char *KyraEngine::listString(int table, int index) {
 	const char *const *strings = _staticres->loadStrings(table, count);
 	const char *name = requiredTableName(table);
 	if (!strings && name)
-		error("Assertion failed %s (%s, %d)", name, __FILE__, __LINE__);
+		error("Assertion failed %s (%s, %d)", name, kSequencesSource, __LINE__);
 	// A list too short for the line asked for would be read past its end.
 	if (!strings || index < 0 || index >= count) {
 		if (name)
-			error("Assertion failed %s (string %d) (%s, %d)", name, index, __FILE__, __LINE__);
-		error("Assertion failed string %d of table %d (%s, %d)", index, table, __FILE__, __LINE__);
+			error("Assertion failed %s (string %d) (%s, %d)", name, index, kSequencesSource, __LINE__);
+		error("Assertion failed string %d of table %d (%s, %d)", index, table, kSequencesSource, __LINE__);
 	}
 	return strings[index];
 }

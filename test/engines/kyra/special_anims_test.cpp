@@ -447,6 +447,28 @@ TEST(Kyra1FinalSceneDeathTest, ABeadPictureWithoutShapesStopsTheGame) {
 	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
+// The final scene's failed checks name the sequences source of the first
+// game, engines/kyra/sequences_v1, with their line: the bead slots and
+// Malcolm's remark alike.
+TEST(Kyra1FinalSceneDeathTest, TheFinalScenesChecksNameTheFirstGamesSequencesSource) {
+	NullSoundScope nullSound;
+	Kyra1Game game;
+	CpsWriter plain;
+	plain.coding = CpsWriter::kPlain;
+	game.extraFiles["BEAD.CPS"] = plain.bytes(std::vector<byte>(64000, 0));
+	game.omittedTextLists = { "VERYCLEVER" };
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		EXPECT_DEATH(e.setupPanPages(), "Assertion failed _panPagesTable\\[i\\] \\([^()]*engines/kyra/sequences_v1\\.cpp, [0-9]+\\)");
+		e._malcolmFlag = 10;
+		e._beadState = 0;
+		EXPECT_DEATH(e.handleMalcolmFlag(), "Assertion failed _veryClever \\([^()]*engines/kyra/sequences_v1\\.cpp, [0-9]+\\)");
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
 TEST(Kyra1FinalSceneTest, TheBeadSnapsToItsDestinationWhenCloserThanItsSpeed) {
 	Kyra::KyraEngine::BeadStep step;
 	Kyra::KyraEngine::initBeadState(60, 40, 60, 25, 8, step);

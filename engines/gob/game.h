@@ -132,6 +132,9 @@ public:
 	explicit Game(GobEngine *vm);
 	virtual ~Game();
 
+	// The later versions read a script's entry point at 0x64 as 16 bits.
+	virtual bool shortEntryPoint() const { return false; }
+
 	// Plays _totName and the TOTs it leads to until the game ends.
 	void start();
 	// skipPlay 0: the chain from _totName; -1: keeps the interpreter and
@@ -386,6 +389,7 @@ protected:
 	bool textsFromLanguageFile() const override { return true; }
 	bool checksResourceTableSize() const override { return true; }
 	bool laterAreaRules() const override { return true; }
+	bool shortEntryPoint() const override { return true; }
 	void playChain(int16 skipPlay, int16 *callerCaptures) override;
 	void refreshCollisionRects() override;
 

@@ -52,7 +52,10 @@ uint16 Init::checkFirstScript(const char *name) {
 		error("Init: the first script \"%s\" is missing%s", name, where);
 	const int32 size = io.getDataSize(name);
 	byte *tot = io.getData(name);
-	const uint32 entry = size >= Game::kTotHeaderSize ? READ_LE_UINT32(tot + Game::kTotEntryPoint) : 0;
+	const bool header = size >= Game::kTotHeaderSize;
+	const uint32 entry = !header ? 0
+	                     : _vm->_game->shortEntryPoint() ? READ_LE_UINT16(tot + Game::kTotEntryPoint)
+	                                                     : READ_LE_UINT32(tot + Game::kTotEntryPoint);
 	const uint32 resources = size >= Game::kTotHeaderSize ? READ_LE_UINT32(tot + Game::kTotResourcesOffset) : 0;
 	// The count of the script as it runs: a packed entry's own bytes are
 	// no script.
@@ -88,10 +91,13 @@ void Init::loadFonts() {
 		int32 end = pos;
 		while (end < size && inf[end] >= 32)
 			end++;
-		char name[24];
-		snprintf(name, sizeof(name), "%.*s.let", (int)MIN<int32>(end - pos, 15), (const char *)inf + pos);
-		if (exists(name))
-			draw._fonts[slot] = util.loadFont(name);
+		// A name of any length, as the line gives it.
+		Common::String name;
+		if (end > pos)
+			name = Common::String((const char *)inf + pos, end - pos);
+		name += ".let";
+		if (exists(name.c_str()))
+			draw._fonts[slot] = util.loadFont(name.c_str());
 		if (size - end < kInfLineEnd)
 			break;
 		pos = end + kInfLineEnd;

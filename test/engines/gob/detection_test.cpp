@@ -280,6 +280,45 @@ TEST(GobEngineStart, LaterVersionsShowTheLogoVideoAndRunTheirFirstScript) {
 	}
 }
 
+// A later version's entry point is 16 bits: the bytes after it belong to no
+// offset, and whatever they hold, the first script runs.
+TEST(GobEngineStart, ALaterVersionsFirstScriptRunsWhateverFollowsItsSixteenBitEntryPoint) {
+	enum { kBoxColour = 90 };
+	TempGameDir dir("gob");
+	GobFixture::TotFile intro;
+	intro.version = '2';
+	intro.script = GobFixture::block({
+		GobFixture::cmd(3, 3, { GobFixture::w16(101), GobFixture::val(10), GobFixture::val(20), GobFixture::val(30),
+		                        GobFixture::val(15), GobFixture::val(kBoxColour) }),
+		GobFixture::cmd(1, 4, { GobFixture::w16(300) }),
+	});
+	GobFixture::Bytes tot = GobFixture::writeTot(intro);
+	tot[0x66] = 0xFF;
+	tot[0x67] = 0x7F;
+	GobFixture::StkArchive stk;
+	stk.entries.push_back({ "intro.tot", tot, false });
+	dir.writeFile("intro.stk", GobFixture::writeStk(stk));
+	configureTarget(dir, "gob");
+
+	EXPECT_EXIT(
+		{
+			GameDriver driver(gobSystem());
+			Gob::GobEngine *engine = static_cast<Gob::GobEngine *>(driver.start(Gob::registerPlugin, dir.path()));
+			if (!engine)
+				exit(2);
+			bool sawBox = false;
+			driver.setQuitAction([engine] { engine->_quitRequested = true; });
+			driver.setEveryWait([&] {
+				TestSystem &sys = driver.system();
+				sawBox = sawBox || (sys.screenPixel(20, 25) == kBoxColour && sys.screenPixel(45, 25) != kBoxColour);
+			});
+			const GameDriver::Result r = driver.play({}, 20000);
+			driver.endEngine();
+			exit(r.ok() && sawBox ? 0 : 3);
+		},
+		::testing::ExitedWithCode(0), "");
+}
+
 TEST(GobEngineStart, TheConfiguredCdDriveIsOpenedUnlessItIsNegative) {
 	struct Case {
 		const char *cdrom; // null: not configured (the default 0)

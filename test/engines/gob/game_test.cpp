@@ -162,6 +162,26 @@ TEST_F(GobGameTest, TheStartShowsTheLogoAfterItsFadeWithTheFontsOfIntroInf) {
 	EXPECT_EQ(4 * (200 % 64), rgb(200, 2));
 }
 
+// A font line is a name of any length up to its line end: a long one is
+// looked for whole, and the next line still fills the next slot.
+TEST_F(GobGameTest, AFontLineOfIntroInfNamesItsFontWhateverItsLength) {
+	TotFile intro;
+	intro.script = block({ pause(100) });
+	writeGame(intro, { { "intro.inf", textOf("thefontofthewholegame\r\nfont2") },
+	                   { "thefontofthewholegame.let", solidFont() },
+	                   { "font2.let", solidFont() } });
+	Gob::GobEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	std::vector<std::string> fonts;
+	_driver.setEveryWait([&] {
+		fonts.clear();
+		for (int i = 0; i < 4; i++)
+			fonts.push_back(engine->_draw->_fonts[i] ? "font" : "none");
+	});
+	play({});
+	EXPECT_EQ(std::vector<std::string>({ "font", "font", "none", "none" }), fonts);
+}
+
 // A logo palette without its picture: the palette is read into the
 // drawing component's palette and the first script still runs.
 TEST_F(GobGameTest, ALogoPaletteWithoutItsPictureIsReadAndTheGameGoesOn) {

@@ -1200,7 +1200,7 @@ private:
 	// is spent either way.
 	void pauseSeconds(int seconds);
 	static bool pageArg(int page);
-	static bool screenRectArg(int x, int y, int w, int h);
+	static bool screenRectArg(int x, int y, int w, int h, const char *check);
 	void placeMovie(Movie *movie, int x, int y, int page);
 	void showMovieFrame(Movie *movie, int frame);
 	// Waits until ticks have passed since shownAt, the scene animated (or

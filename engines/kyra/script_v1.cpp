@@ -1097,7 +1097,8 @@ const NotePicture kNotePictures[] = {
 bool KyraEngine_v1::pageArg(int page) {
 	if (page >= 0 && page < SCREEN_PAGE_NUM)
 		return true;
-	warning("page %d out of range", page);
+	// The screen's own check, kept as a warning: the function does nothing.
+	warning("Assertion failed pageNum < SCREEN_PAGE_NUM (%s, %d)", __FILE__, __LINE__);
 	return false;
 }
 
@@ -1302,10 +1303,11 @@ int KyraEngine_v1::o1_loadPageFromDisk(ScriptRunState *script) {
 	return 0;
 }
 
-bool KyraEngine_v1::screenRectArg(int x, int y, int w, int h) {
+bool KyraEngine_v1::screenRectArg(int x, int y, int w, int h, const char *check) {
 	if (x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= SCREEN_W && y + h <= SCREEN_H)
 		return true;
-	warning("rectangle %d, %d, %d x %d is not on the screen", x, y, w, h);
+	// The screen's own check, kept as a warning: nothing is drawn.
+	warning("Assertion failed %s (%s, %d)", check, __FILE__, __LINE__);
 	return false;
 }
 
@@ -1313,7 +1315,8 @@ int KyraEngine_v1::o1_copyWSARegion(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_copyWSARegion(%p) (%d, %d, %d, %d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
 	             arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5));
 	const int x = arg(script, 0), y = arg(script, 1), w = arg(script, 2), h = arg(script, 3);
-	if (screenRectArg(x, y, w, h) && pageArg(arg(script, 4)) && pageArg(arg(script, 5))) {
+	if (screenRectArg(x, y, w, h, "x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= SCREEN_W && y + h <= SCREEN_H") &&
+	    pageArg(arg(script, 4)) && pageArg(arg(script, 5))) {
 		_screen->hideMouse();
 		_screen->copyRegion(x, y, x, y, w, h, arg(script, 4), arg(script, 5), 0);
 		_screen->showMouse();
@@ -1437,7 +1440,7 @@ int KyraEngine_v1::o1_fillRect(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_fillRect(%p) (%d, %d, %d, %d, %d, 0x%X)", (void *)script, arg(script, 0), arg(script, 1),
 	             arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5));
 	const int x1 = arg(script, 1), y1 = arg(script, 2), x2 = arg(script, 3), y2 = arg(script, 4);
-	if (!pageArg(arg(script, 0)) || !screenRectArg(x1, y1, x2 - x1 + 1, y2 - y1 + 1))
+	if (!pageArg(arg(script, 0)) || !screenRectArg(x1, y1, x2 - x1 + 1, y2 - y1 + 1, "x2 < SCREEN_W && y2 < SCREEN_H"))
 		return 0;
 	_screen->hideMouse();
 	const int oldPage = _screen->setCurPage(arg(script, 0));

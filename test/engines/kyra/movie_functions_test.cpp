@@ -194,6 +194,54 @@ TEST_F(MovieFunctionsTest, PagesAreFilledCopiedStoredAndSelected) {
 	EXPECT_EQ(4, screen->curPage());
 }
 
+// A fill whose corner lies past the screen is the screen's own failed
+// check: the game goes on with the page unchanged, and the warning names
+// the check that failed.
+TEST_F(MovieFunctionsTest, AFillPastTheScreenWarnsWithTheScreensCheck) {
+	const std::vector<std::vector<int>> fills = {
+		{ 3, 300, 190, 320, 199, 9 },
+		{ 3, 300, 190, 319, 200, 9 },
+	};
+	for (const std::vector<int> &fill : fills) {
+		testing::internal::CaptureStderr();
+		call(kFnFillRect, fill);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find("Assertion failed x2 < SCREEN_W && y2 < SCREEN_H")) << fill[3] << ", " << fill[4] << ": " << err;
+		EXPECT_EQ(0, screen->getPagePixel(3, 310, 195));
+	}
+}
+
+// A page number past the sixteen pages is the screen's failed page check:
+// every function that takes a page warns with that check and goes on.
+TEST_F(MovieFunctionsTest, APagePastTheSixteenWarnsWithTheScreensPageCheck) {
+	struct Case {
+		const char *what;
+		int number;
+		std::vector<int> arguments;
+		std::vector<std::string> text;
+	};
+	screen->setCurPage(0);
+	screen->fillRect(0, 0, 319, 199, 5, 3);
+	call(kFnSavePageToDisk, { 0, 3 }, { "SCENE.TMP" });
+	const Case cases[] = {
+		{ "o1_drawSceneAnimShape", 3, { 0, 10, 10, 0, 16 }, {} },
+		{ "o1_savePageToDisk", kFnSavePageToDisk, { 0, 16 }, { "PAGE.TMP" } },
+		{ "o1_loadPageFromDisk", kFnLoadPageFromDisk, { 0, 16 }, { "SCENE.TMP" } },
+		{ "o1_copyWSARegion from", kFnCopyWSARegion, { 0, 0, 5, 5, 16, 0 }, {} },
+		{ "o1_copyWSARegion to", kFnCopyWSARegion, { 0, 0, 5, 5, 3, 16 }, {} },
+		{ "o1_setLogicPage", kFnSetLogicPage, { 16 }, {} },
+		{ "o1_setLogicPage below", kFnSetLogicPage, { -1 }, {} },
+		{ "o1_fillRect", kFnFillRect, { 16, 0, 0, 1, 1, 9 }, {} },
+	};
+	for (const Case &c : cases) {
+		testing::internal::CaptureStderr();
+		call(c.number, c.arguments, c.text);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find("Assertion failed pageNum < SCREEN_PAGE_NUM")) << c.what << ": " << err;
+	}
+	EXPECT_EQ(0, screen->curPage());
+}
+
 TEST_F(MovieFunctionsTest, TheWholePaletteFadesToBlackAndBackToTheRoomPalette) {
 	uint8 *current = screen->getPalette(0);
 	for (int i = 0; i < 768; ++i) {

@@ -362,6 +362,23 @@ TEST_F(ScriptTest, FilesWithoutTheirChunksStopTheGame) {
 	EXPECT_DEATH(engine->scriptInterpreter()->load("NONE.EMC", &module, &engine->opcodes()), "No FORM chunk found in file: 'NONE.EMC'");
 }
 
+// A file that starts with its FORM header has its FORM chunk, however
+// short the rest is: what it lacks is the function table, and the error
+// says so.
+TEST_F(ScriptTest, AFormHeaderWithoutItsChunksLacksTheOrderTable) {
+	start();
+	const std::vector<std::vector<byte>> files = {
+		{ 'F', 'O', 'R', 'M', 0, 0, 0, 0 },
+		{ 'F', 'O', 'R', 'M', 0, 0, 0, 4, 'E', 'M' },
+	};
+	for (const std::vector<byte> &bytes : files) {
+		Kyra::ScriptModule m = {};
+		EXPECT_DEATH(engine->scriptInterpreter()->loadFromBuffer("TEST.EMC", bytes.data(), (uint32)bytes.size(), &m, &engine->opcodes()),
+		             "No ORDR chunk found in file: 'TEST.EMC'")
+		    << bytes.size() << " bytes";
+	}
+}
+
 TEST_F(ScriptTest, ScriptsLoadThroughTheArchives) {
 	EmcAssembler a;
 	a.function(0).push(3).popVar(0).ret();

@@ -918,6 +918,7 @@ int KyraEngine::gui_controlsChangeVoice(Button *button) {
 
 int KyraEngine::gui_controlsApply(Button *button) {
 	debugChannel(9, kDebugGUI, "KyraEngine::gui_controlsApply()");
+	resetMenuButton(button);
 	storeGuiSettings();
 	return gui_cancelLoadGameMenu(button);
 }

@@ -1355,7 +1355,9 @@ void SoundAdlibPC::loadSoundFile(uint file) {
 		return;
 	}
 	const uint32 tableBytes = _v2 ? kTracksV2 * 2 : kTracksV1;
-	if (size <= tableBytes) {
+	// A file of only its track table loads with an empty sound block; a
+	// shorter one would be read past its end.
+	if (size < tableBytes) {
 		warning("Music file '%s' holds no sound data", name.c_str());
 		delete[] data;
 		return;

@@ -607,6 +607,32 @@ TEST(Kyra1MenuTest, TheControlsAreStoredAndReadAtTheNextStart) {
 	EXPECT_EQ(0, next.musicSetting());
 }
 
+// Every menu item resets its own button before it acts; the controls'
+// main-menu item does so too, and then once more through the cancel it
+// ends with. A button released over itself keeps only "shown pressed"
+// (0x04): its first reset turns that into 0x18, the second into 0x08.
+TEST(Kyra1MenuTest, TheControlsMainMenuItemResetsItsButtonBeforeTheCancelResetsItAgain) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	p.inFirstRoom();
+	p.clickMenuButton();
+	p.clickItem(KyraEngine::kMenuMain, 2);
+	p.then([&] {
+		Kyra::Button *apply = nullptr;
+		for (Kyra::Button *b = p.e.activeMenuButtons(); b; b = b->next)
+			if (b->callback == &KyraEngine::gui_controlsApply)
+				apply = b;
+		ASSERT_TRUE(apply) << "the controls menu is on screen";
+		apply->state = 0x04;
+		p.e.gui_controlsApply(apply);
+		EXPECT_EQ(0x08u, apply->state) << std::hex << "a reset of its own, then the cancel's";
+	});
+	p.then([&] { EXPECT_EQ(KyraEngine::kMenuMain, p.e.topMenu()); });
+	p.clickItem(KyraEngine::kMenuMain, 4);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 // Each menu operation names itself on the "GUI" debug channel at level 9.
 TEST(Kyra1MenuTest, MenuOperationsTraceTheirNamesOnTheGuiChannel) {
 	MenuPlay p;

@@ -595,6 +595,32 @@ TEST_F(SoundAdlibTest, ANewFileKeepsItsOwnBytesAndAShortOneIsRefused) {
 	EXPECT_NE(nullptr, driver().channel(9).dataptr) << "the loaded file stays";
 }
 
+// A file that holds its whole track table and nothing behind it is a file
+// without sounds: it is loaded like any other, its table replaces the
+// loaded one, and the loaded file number becomes its own.
+TEST_F(SoundAdlibTest, AFileOfOnlyItsTrackTableIsLoadedWithAnEmptySoundBlock) {
+	AdlWriter adl;
+	const int music = adl.program(9, 100, { Adl::kPlayRest, 50 });
+	adl.track(3, music);
+	rig.game.writeFile("INTRO.ADL", adl.bytes());
+	rig.game.writeFile("KYRA1B.ADL", std::vector<byte>(120, 0xFF));
+	Kyra::SoundAdlibPC &sound = make();
+	sound.loadSoundFile(0);
+	ticks(2);
+	expectWarning([&] { sound.loadSoundFile(1); }, "");
+	ticks(2);
+	sound.playTrack(3);
+	EXPECT_FALSE(startPending()) << "track 3 of the new table names no sound";
+	ticks(2);
+	// File 0 is no longer the loaded one: asking for it reads it again.
+	sound.loadSoundFile(0);
+	ticks(2);
+	sound.playTrack(3);
+	EXPECT_TRUE(startPending());
+	ticks(2);
+	EXPECT_NE(nullptr, driver().channel(9).dataptr);
+}
+
 TEST_F(SoundAdlibTest, TriggersOfTheMusicStartTracks) {
 	AdlWriter adl;
 	const int theme = adl.program(9, 100, { Adl::kSetSoundTrigger, 1, Adl::kPlayRest, 50 });

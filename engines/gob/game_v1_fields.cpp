@@ -172,9 +172,15 @@ int16 Game_v1::inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgCo
 		int16 key = 0;
 		for (;;) {
 			const int16 cursorX = x + pos * font->glyphWidth;
-			_vm->_video->fillRect(draw._backSurface, cursorX, y + height - 1, cursorX + font->glyphWidth - 1,
-			                      y + height - 1, textColor);
-			draw.invalidateRect(cursorX, y + height - 1, cursorX + font->glyphWidth - 1, y + height - 1);
+			// Shown through the same fill that takes it back, so both land on
+			// the field's row, back-surface offsets included.
+			draw._destSprite = Draw::kBackSurface;
+			draw._destX = cursorX;
+			draw._destY = y + height - 1;
+			draw._rectRight = font->glyphWidth;
+			draw._rectBottom = 1;
+			draw._bgColor = textColor;
+			draw.spriteOperation(Draw::kOpFillRect | (later ? (int16)kOpNoOffsets : (int16)0));
 			key = 0;
 			if (firstCycle) {
 				// The later versions take a key of this first look too.

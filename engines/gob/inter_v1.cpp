@@ -1274,7 +1274,7 @@ bool Inter_v1::o1_loadCursor(FuncOpParams &) {
 	Game &game = *_vm->_game;
 	const int16 id = readInt16();
 	const int8 index = (int8)fetchScriptByte();
-	if (index < 0 || index >= Draw::kCursorCount) {
+	if (index < 0) {
 		warning("Inter_v1::o1_loadCursor(): cursor %d does not exist", index);
 		return false;
 	}
@@ -1289,7 +1289,10 @@ bool Inter_v1::o1_loadCursor(FuncOpParams &) {
 	const int16 x = index * draw._cursorWidth;
 	_vm->_video->fillRect(draw._cursorSheet, x, 0, x + draw._cursorWidth - 1, draw._cursorHeight - 1, 0);
 	_vm->_video->drawPackedSprite(data, item.size, item.width, item.height, x, 0, 0, draw._cursorSheet);
-	draw._cursorFirstFrame[index] = 0;
+	// The sheet holds frames past the forty cursors, which animations step
+	// through; only the cursors have a first-frame entry.
+	if (index < Draw::kCursorCount)
+		draw._cursorFirstFrame[index] = 0;
 	return false;
 }
 

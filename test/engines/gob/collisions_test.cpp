@@ -22,6 +22,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -456,6 +457,33 @@ TEST_P(GobFieldTest, TheTimeBudgetEndsTheEditByTheWaitsOfItsVersion) {
 		EXPECT_GE(took, expected);
 		EXPECT_LT(took, expected + 150);
 	}
+}
+
+// The blinking cursor is drawn and taken back with the drawing component's
+// own fill, like the field's box: with the back-surface offsets on, the
+// first version moves all three by them, and nothing of the cursor stays
+// behind on the screen once the editing is over.
+TEST_P(GobFieldTest, TheCursorIsDrawnAndTakenBackWhereTheFieldsBoxIs) {
+	Gob::Draw &draw = *_rig.engine->_draw;
+	addFields(1);
+	const int16 w = draw._fonts[0]->glyphWidth;
+	const int16 row = 29; // the field's bottom row, where the cursor blinks
+	Gob::SurfaceDesc *back = draw._backSurface;
+	ASSERT_NE(nullptr, back);
+	memset(back->_vidMem, 5, (size_t)back->_width * back->_height);
+	draw._drawFlags = 0x10;
+	draw._backOffsetX = 8;
+	draw._backOffsetY = 0;
+	EXPECT_EQ(0x1C0D, edit(0, { press(Common::KEYCODE_RETURN) }));
+	draw._drawFlags = 0;
+	draw._backOffsetX = 0;
+	const int16 boxLeft = GetParam() == kVersion1 ? 28 : 20;
+	int textColoured = 0;
+	for (int x = 0; x < back->_width; x++)
+		textColoured += back->_vidMem[row * back->_width + x] == 15;
+	EXPECT_EQ(0, textColoured) << "the cursor stays drawn on the field's bottom row";
+	for (int x = boxLeft; x < boxLeft + w; x++)
+		EXPECT_EQ(0, back->_vidMem[row * back->_width + x]) << "under the cursor's cell at x = " << x;
 }
 
 TEST_P(GobFieldTest, AFieldNumberWithoutItsFieldIsFatal) {

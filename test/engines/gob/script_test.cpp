@@ -568,6 +568,25 @@ TEST_F(GobScriptTest, SpritesFontsAndTheCursorComeAndGo) {
 	EXPECT_EQ(nullptr, draw()._fonts[2]);
 }
 
+// A sheet holds up to 128 frames, which the cursor animations step
+// through; the frames past the forty cursors are loaded all the same.
+TEST_F(GobScriptTest, ACursorFramePastTheFortyCursorsIsDrawnIntoTheSheet) {
+	Bytes frame(16 * 16, 3);
+	run(block({
+		drawOp(7, { var(40), var(41), w16(16), w16(16), w16(48) }),
+		cmd(0, 3, { w16(0), u8(45) }),
+		cmd(0, 3, { w16(0), u8(39) }),
+	}), { { rawSprite(frame), 16, 16 } });
+	Gob::Draw &d = draw();
+	ASSERT_NE(nullptr, d._cursorSheet);
+	ASSERT_EQ(48 * 16, d._cursorSheet->_width);
+	EXPECT_EQ(3, d._cursorSheet->_vidMem[39 * 16]) << "frame 39";
+	EXPECT_EQ(0, d._cursorFirstFrame[39]);
+	EXPECT_EQ(3, d._cursorSheet->_vidMem[45 * 16]) << "frame 45, past the cursors' tables";
+	EXPECT_EQ(3, d._cursorSheet->_vidMem[15 * d._cursorSheet->_width + 45 * 16 + 15]);
+	EXPECT_EQ(0, d._cursorSheet->_vidMem[44 * 16]) << "frame 44 was not loaded";
+}
+
 TEST_F(GobScriptTest, ShapeOpcodesDrawOnTheirSurface) {
 	Bytes pixels(4 * 4, 8);
 	run(block({

@@ -280,10 +280,10 @@ TEST_F(SjisDrawTest, PrintTextDrawsDoubleByteCharactersNinePixelsApart) {
 	EXPECT_EQ(Kyra::kOverlayTransparent, overlay[40 * Kyra::SCREEN_OVL_W + 36]);
 }
 
-// Japanese text lies in the overlay above pages 0 and 1: a single pixel or
-// a single-byte character drawn on the page under it leaves the text as it
-// was (region copies, fills, lines and shapes are the writes that clear it).
-TEST_F(SjisDrawTest, APixelSetUnderOverlayTextLeavesTheText) {
+// Japanese text lies in the overlay above pages 0 and 1: every write to the
+// page under it, a single pixel or a single-byte character too, clears the
+// overlay over what it wrote, so the page's new pixels show.
+TEST_F(SjisDrawTest, APixelSetUnderOverlayTextClearsTheTextThere) {
 	const uint8 plain[2] = { Kyra::kOverlayTransparent, 9 };
 	screen->setTextColor(plain, 0, 1);
 	screen->setCurPage(0);
@@ -292,13 +292,13 @@ TEST_F(SjisDrawTest, APixelSetUnderOverlayTextLeavesTheText) {
 	ASSERT_EQ(9, overlay[40 * Kyra::SCREEN_OVL_W + 20]);
 	screen->setPagePixel(0, 10, 20, 5);
 	EXPECT_EQ(5, screen->getPagePixel(0, 10, 20));
-	EXPECT_EQ(9, overlay[40 * Kyra::SCREEN_OVL_W + 20]);
-	EXPECT_EQ(9, overlay[41 * Kyra::SCREEN_OVL_W + 21]);
+	EXPECT_EQ(Kyra::kOverlayTransparent, overlay[40 * Kyra::SCREEN_OVL_W + 20]);
+	EXPECT_EQ(Kyra::kOverlayTransparent, overlay[41 * Kyra::SCREEN_OVL_W + 21]);
 	screen->updateScreen();
-	EXPECT_EQ(9, rig.system.screenPixel(20, 40));
+	EXPECT_EQ(5, rig.system.screenPixel(20, 40));
 }
 
-TEST_F(SjisDrawTest, ASingleByteCharacterDrawnUnderOverlayTextLeavesTheText) {
+TEST_F(SjisDrawTest, ASingleByteCharacterDrawnUnderOverlayTextClearsTheTextThere) {
 	rig.game.writeFile("8FAT.FNT", testFont().bytes());
 	screen->loadFont(1, "8FAT.FNT");
 	screen->setFont(1);
@@ -313,10 +313,10 @@ TEST_F(SjisDrawTest, ASingleByteCharacterDrawnUnderOverlayTextLeavesTheText) {
 	screen->setTextColor(colours, 0, 2);
 	screen->drawChar('B', 10, 20);
 	EXPECT_EQ(12, screen->getPagePixel(0, 10, 20));
-	EXPECT_EQ(9, overlay[40 * Kyra::SCREEN_OVL_W + 20]);
-	EXPECT_EQ(9, overlay[43 * Kyra::SCREEN_OVL_W + 23]);
+	EXPECT_EQ(Kyra::kOverlayTransparent, overlay[40 * Kyra::SCREEN_OVL_W + 20]);
+	EXPECT_EQ(Kyra::kOverlayTransparent, overlay[43 * Kyra::SCREEN_OVL_W + 23]);
 	screen->updateScreen();
-	EXPECT_EQ(9, rig.system.screenPixel(20, 40));
+	EXPECT_EQ(12, rig.system.screenPixel(20, 40));
 }
 
 // In the Japanese release a double-byte character counts as one character

@@ -105,6 +105,13 @@ int Screen::getTextWidth(const char *str) const {
 			lineWidth = 0;
 			continue;
 		}
+		// A Japanese double-byte character is one glyph, 9 pixels wide, as
+		// printText draws it.
+		if (_useSJIS && *p >= 0x80 && p[1]) {
+			lineWidth += 9;
+			++p;
+			continue;
+		}
 		lineWidth += getCharWidth(*p);
 	}
 	return MAX(maxWidth, lineWidth);

@@ -280,6 +280,67 @@ TEST_F(SjisDrawTest, PrintTextDrawsDoubleByteCharactersNinePixelsApart) {
 	EXPECT_EQ(Kyra::kOverlayTransparent, overlay[40 * Kyra::SCREEN_OVL_W + 36]);
 }
 
+// Japanese text lies in the overlay above pages 0 and 1: every write to the
+// page under it, a single pixel or a single-byte character too, clears the
+// overlay over what it wrote, so the page's new pixels show.
+TEST_F(SjisDrawTest, APixelSetUnderOverlayTextClearsTheTextThere) {
+	const uint8 plain[2] = { Kyra::kOverlayTransparent, 9 };
+	screen->setTextColor(plain, 0, 1);
+	screen->setCurPage(0);
+	screen->drawCharSJIS(0x4081, 10, 20);
+	const uint8 *overlay = screen->overlay(0);
+	ASSERT_EQ(9, overlay[40 * Kyra::SCREEN_OVL_W + 20]);
+	screen->setPagePixel(0, 10, 20, 5);
+	EXPECT_EQ(5, screen->getPagePixel(0, 10, 20));
+	EXPECT_EQ(Kyra::kOverlayTransparent, overlay[40 * Kyra::SCREEN_OVL_W + 20]);
+	EXPECT_EQ(Kyra::kOverlayTransparent, overlay[41 * Kyra::SCREEN_OVL_W + 21]);
+	screen->updateScreen();
+	EXPECT_EQ(5, rig.system.screenPixel(20, 40));
+}
+
+TEST_F(SjisDrawTest, ASingleByteCharacterDrawnUnderOverlayTextClearsTheTextThere) {
+	rig.game.writeFile("8FAT.FNT", testFont().bytes());
+	screen->loadFont(1, "8FAT.FNT");
+	screen->setFont(1);
+	const uint8 plain[2] = { Kyra::kOverlayTransparent, 9 };
+	screen->setTextColor(plain, 0, 1);
+	screen->setCurPage(0);
+	screen->drawCharSJIS(0x4081, 10, 20);
+	const uint8 *overlay = screen->overlay(0);
+	ASSERT_EQ(9, overlay[40 * Kyra::SCREEN_OVL_W + 20]);
+	// 'B' (7 wide, one line of nibble 2) drawn on the page at the same place.
+	const uint8 colours[3] = { 0, 15, 12 };
+	screen->setTextColor(colours, 0, 2);
+	screen->drawChar('B', 10, 20);
+	EXPECT_EQ(12, screen->getPagePixel(0, 10, 20));
+	EXPECT_EQ(Kyra::kOverlayTransparent, overlay[40 * Kyra::SCREEN_OVL_W + 20]);
+	EXPECT_EQ(Kyra::kOverlayTransparent, overlay[43 * Kyra::SCREEN_OVL_W + 23]);
+	screen->updateScreen();
+	EXPECT_EQ(12, rig.system.screenPixel(20, 40));
+}
+
+// In the Japanese release a double-byte character counts as one character
+// nine pixels wide when a text is measured, as printText advances it.
+TEST_F(SjisDrawTest, TextWidthsCountADoubleByteCharacterAsNinePixels) {
+	FntWriter font = testFont();
+	font.defaultWidth = 8;
+	rig.game.writeFile("8FAT.FNT", font.bytes());
+	screen->loadFont(1, "8FAT.FNT");
+	screen->setFont(1);
+	struct Case {
+		const char *text;
+		int width;
+	};
+	const Case cases[] = {
+		{ "\x81\x40", 9 },
+		{ "A\x81\x40", 13 },
+		{ "\x88\x9F\x81\x40" "B", 25 },
+		{ "\x81\x40\rAB", 11 },
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.width, screen->getTextWidth(c.text)) << testing::PrintToString(c.text);
+}
+
 TEST(SjisStartTest, TheJapaneseReleaseNeedsItsFontRom) {
 	KyraRig rig;
 	Kyra::GameVariantFlags flags = KyraRig::flags();

@@ -110,6 +110,23 @@ TEST_F(TalkTest, DurationsFollowTheTextAndTheTextSpeed) {
 	EXPECT_LT(rig.system.getMillis() - t0, 200u);
 }
 
+// A speech frame lasts one tick: it sleeps 10 ms while more than 9 remain and
+// reads the events and the clock through the rest, without shorter sleeps.
+// After the first 10 ms sleep the clock moves on by 1 ms with every reading.
+TEST_F(TalkTest, ASpeechFrameSpendsItsLastMillisecondsPollingWithoutSleeping) {
+	std::vector<uint> sleeps;
+	rig.system.setDelayHook([&](uint ms) {
+		sleeps.push_back(ms);
+		rig.system.setMillisPerClockRead(1);
+	});
+	engine->characterSays(-1, "AAA", 0, 10);
+	rig.system.setMillisPerClockRead(0);
+	rig.system.setDelayHook(nullptr);
+	ASSERT_FALSE(sleeps.empty());
+	for (uint ms : sleeps)
+		EXPECT_EQ(10u, ms);
+}
+
 TEST_F(TalkTest, NobodySpeaksInTheLastRoom) {
 	engine->character(0).sceneId = 210;
 	const uint32 t0 = rig.system.getMillis();

@@ -752,9 +752,23 @@ void Inter_v1::initMult(bool laterVersion) {
 		draw.createSpriteSurface(Draw::kAnimSurface, mult._animWidth, mult._animHeight, 0);
 		Draw::setSurface(mult._animSurface, draw.sprite(Draw::kAnimSurface));
 	}
-	if (mult._animSurface && draw._backSurface)
+	if (laterVersion) {
+		// The later games copy the window through the sprite copy, so the
+		// drawing component's back offsets apply to it.
+		draw._srcSprite = Draw::kBackSurface;
+		draw._destSprite = Draw::kAnimSurface;
+		draw._rectLeft = mult._animLeft;
+		draw._rectTop = mult._animTop;
+		draw._rectRight = mult._animWidth;
+		draw._rectBottom = mult._animHeight;
+		draw._destX = 0;
+		draw._destY = 0;
+		draw._transparent = 0;
+		draw.spriteOperation(Draw::kOpBlit);
+	} else if (mult._animSurface && draw._backSurface) {
 		_vm->_video->drawSprite(draw._backSurface, mult._animSurface, mult._animLeft, mult._animTop,
 		                        mult._animLeft + mult._animWidth - 1, mult._animTop + mult._animHeight - 1, 0, 0, 0);
+	}
 	if (laterVersion)
 		debugChannel(4, kDebugGraphics, "o2_initMult: x = %d, y = %d, w = %d, h = %d", mult._animLeft, mult._animTop,
 		             mult._animWidth, mult._animHeight);

@@ -369,7 +369,7 @@ void Inter_v2::animPalette() {
 		if (_palRotateDir[k] == 0)
 			continue;
 		const int16 low = _palRotateLow[k], high = _palRotateHigh[k];
-		if (low < 0 || high > 255 || low >= high)
+		if (low < 0 || high > 255 || low > high)
 			continue;
 		if (!rotated)
 			_vm->_video->waitRetrace(true);

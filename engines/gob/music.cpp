@@ -107,7 +107,10 @@ void Adlib::resetChip() {
 }
 
 void Adlib::loadInstrument(int voice, int instrument, bool set) {
-	if (voice >= kVoices || instrument < 0 || instrument >= _instruments) {
+	// Any instrument the data holds may be named, listed or not: the bytes
+	// behind the list are read as one. Only one that ends past the data
+	// is refused.
+	if (voice < 0 || voice >= kVoices || !instrumentInData(instrument)) {
 		warning("Adlib: instrument %d for voice %d does not exist", instrument, voice);
 		return;
 	}
@@ -137,9 +140,18 @@ void Adlib::loadInstrument(int voice, int instrument, bool set) {
 		writeOPL(0x40 + channel, 0);
 }
 
+bool Adlib::instrumentInData(int instrument) const {
+	return _data && instrument >= 0 &&
+	       kHeaderSize + (uint32)(instrument + 1) * kInstrumentSize <= _dataSize;
+}
+
 void Adlib::loadInstruments() {
-	for (int i = 0; i < kVoices && i < _instruments; i++)
-		loadInstrument(i, i, true);
+	// Every voice takes its instrument; short music leaves the voices
+	// whose instruments would end past the data as they are.
+	for (int i = 0; i < kVoices; i++) {
+		if (instrumentInData(i))
+			loadInstrument(i, i, true);
+	}
 }
 
 void Adlib::setVoiceVolume(int voice, byte volume) {

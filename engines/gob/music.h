@@ -53,6 +53,7 @@ private:
 	void resetChip();
 	void loadInstruments();
 	void loadInstrument(int voice, int instrument, bool set);
+	bool instrumentInData(int instrument) const;
 	void setVoiceVolume(int voice, byte volume);
 	void setNote(int voice, int value, bool keyOn, bool bend);
 	void nextEvent();

@@ -204,7 +204,7 @@ int32 Parse::encodePtr(const byte *ptr, int type) {
 	}
 	const uint32 offset = (uint32)(ptr - base);
 	if (offset & 0xF0000000)
-		error("Assertion failed (offset & 0xF0000000) == 0 (%s, %d)", "engines/gob/parse", __LINE__);
+		error("Assertion failed (offset & 0xF0000000) == 0 (%s, %d)", __FILE__, __LINE__);
 	return (int32)(((uint32)type << 28) | offset);
 }
 
@@ -431,7 +431,7 @@ int16 Parse::evalExpr(const Version &version, byte stopToken, byte *resultType) 
 
 	for (;;) {
 		p++;
-		if (p >= kStackSize - 1) {
+		if (p >= kStackSize) {
 			warning("Parse::parseExpr(): the expression is too long");
 			skipExpr(stopToken);
 			break;
@@ -628,7 +628,7 @@ int16 Parse::evalValExpr(const Version &version, byte stopToken) {
 
 	for (;;) {
 		p++;
-		if (p >= kStackSize - 1) {
+		if (p >= kStackSize) {
 			warning("Parse::parseValExpr(): the expression is too long");
 			skipExpr(stopToken);
 			break;

@@ -41,7 +41,7 @@ bool SoundSample::load(int16 newType, int16 newSource, byte *newData, uint32 dat
 	if (!newData || dataSize <= kSndHeaderSize) {
 		// A header without a single sample is no sound; the game goes on
 		// without it.
-		warning("SoundSample::load(): a sound of %u bytes has no samples", dataSize);
+		warning("Assertion failed dSize > 6 (%s, %d)", __FILE__, __LINE__);
 		if (newData && newSource != kSourceBorrowed)
 			delete[] newData;
 		return false;

@@ -779,10 +779,10 @@ void KyraEngine::delayUntil(uint32 timestamp, bool updateTimers, bool update, bo
 	while (_system->getMillis() < timestamp && !_quitRequested) {
 		if (updateTimers)
 			updateGameTimers();
+		// The last 9 ms are spent re-checking the clock, so the wait
+		// ends on its time stamp rather than up to 10 ms after it.
 		if (timestamp - _system->getMillis() > 9)
 			delay(10, update, isMainLoop);
-		else
-			_system->delayMillis(1);
 	}
 }
 

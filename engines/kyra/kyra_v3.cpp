@@ -337,7 +337,9 @@ uint8 *KyraEngine_v3::allocTableSpace(uint8 *buf, int size, int id) {
 	if (!buf || size <= 0)
 		return 0;
 	updateTableBuffer(buf);
-	if (allEntries(buf) >= kMaxTableEntries)
+	// Full only past 449 entries, as the size query says: the one entry an
+	// allocation adds still fits the table.
+	if (allEntries(buf) > kMaxTableEntries)
 		return 0;
 	const uint32 needed = (uint32)(size + kBlockSize - 1) / kBlockSize;
 	if (freeBlocks(buf) < needed)
@@ -432,7 +434,7 @@ void KyraEngine_v3::initItems() {
 	}
 	uint32 size = 0;
 	uint8 *items = _res->fileData("_ITEMS.DAT", &size);
-	KYRA_ASSERT(items && size >= 72 + 144);
+	KYRA_ASSERT_NAMED(items && size >= 72 + 144, "size >= 72+144");
 	memcpy(_itemBuffer1, items, 72);
 	memcpy(_itemBuffer2, items + 72, 144);
 	delete[] items;

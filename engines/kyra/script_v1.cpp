@@ -666,10 +666,9 @@ int KyraEngine_v1::o1_walkCharacterToPoint(ScriptRunState *script) {
 			updateGameTimers();
 			_animator->updateAllObjectShapes();
 			updateTextFade();
+			// The last 9 ms are spent re-checking the clock.
 			if (deadline - _system->getMillis() > 9)
 				delay(10);
-			else
-				_system->delayMillis(1);
 		}
 	}
 	return 0;
@@ -1120,10 +1119,9 @@ void KyraEngine_v1::waitFrameTicks(uint32 shownAt, int ticks, bool skippable, bo
 		} else {
 			_screen->updateScreen();
 		}
+		// The last 9 ms are spent re-checking the clock.
 		if (end - _system->getMillis() >= 10)
 			delay(10);
-		else
-			_system->delayMillis(1);
 	}
 }
 
@@ -1382,10 +1380,9 @@ int KyraEngine_v1::o1_makeAmuletAppear(ScriptRunState *script) {
 			while (_system->getMillis() < end && !_quitRequested && !_skipRequested) {
 				_sprites->updateSceneAnims();
 				_animator->updateAllObjectShapes();
+				// The last 9 ms are spent re-checking the clock.
 				if (end - _system->getMillis() > 9)
 					delay(10);
-				else
-					_system->delayMillis(1);
 			}
 		}
 		_screen->showMouse();
@@ -1695,7 +1692,9 @@ int KyraEngine_v1::o1_querySceneAnimatorBeacon(ScriptRunState *script) {
 
 int KyraEngine_v1::o1_refreshSceneAnimator(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_refreshSceneAnimator(%p)", (void *)script);
+	_screen->hideMouse();
 	stepSceneAnimations();
+	_screen->showMouse();
 	return 0;
 }
 
@@ -1707,8 +1706,13 @@ int KyraEngine_v1::o1_preserveAllObjectBackgrounds(ScriptRunState *script) {
 
 int KyraEngine_v1::o1_updateSceneAnimations(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_updateSceneAnimations(%p) (%d)", (void *)script, arg(script, 0));
+	// A count of 0 draws nothing, so it leaves the cursor alone too.
+	if (arg(script, 0) <= 0)
+		return 0;
+	_screen->hideMouse();
 	for (int i = 0; i < arg(script, 0) && !_quitRequested; ++i)
 		stepSceneAnimations();
+	_screen->showMouse();
 	return 0;
 }
 

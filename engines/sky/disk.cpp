@@ -204,7 +204,9 @@ void Disk::freeItem(uint32 fileNr) {
 
 // The list keeps one place for its terminator, and the item list has
 // kItemSlots places: a room that asks for more is refused there.
-void Disk::appendResident(uint32 fileNr, bool warnWhenMissing) {
+void Disk::appendResident(uint32 fileNr, bool warnWhenMissing, uint32 loadNr) {
+	if (!loadNr)
+		loadNr = fileNr;
 	if (itemSlot(fileNr) >= kItemSlots) {
 		warning("File %d cannot be kept resident: the item list has %d slots", (int)fileNr, kItemSlots);
 		return;
@@ -219,7 +221,7 @@ void Disk::appendResident(uint32 fileNr, bool warnWhenMissing) {
 	_residentList[i] = fileNr;
 	_residentList[i + 1] = 0;
 	freeItem(fileNr);
-	byte *data = loadFile((uint16)fileNr);
+	byte *data = loadFile((uint16)loadNr);
 	SkyEngine::_items[itemSlot(fileNr)] = data;
 	SkyEngine::_itemSizes[itemSlot(fileNr)] = data ? _lastFileSize : 0;
 	if (!data && warnWhenMissing)
@@ -295,13 +297,16 @@ void Disk::flushCaches() {
 void Disk::loadOneFile(uint16 fileNr) {
 	if (isResident(fileNr))
 		return;
-	appendResident(fileNr & 0x7FFF, false);
+	// Listed by its low 15 bits, as the cache lists keep files, but loaded
+	// by its whole number.
+	appendResident(fileNr & 0x7FFF, false, fileNr);
 }
 
 void Disk::reloadResident(const uint32 *list) {
 	flushCaches();
+	// Each number is listed as saved and its file loaded by the low 15 bits.
 	for (uint i = 0; list && list[i] && i < kListSize - 1; i++)
-		appendResident(list[i] & 0x7FFF, false);
+		appendResident(list[i], false, list[i] & 0x7FFF);
 }
 
 } // End of namespace Sky

@@ -62,7 +62,8 @@ public:
 
 private:
 	bool isResident(uint32 fileNr) const;
-	void appendResident(uint32 fileNr, bool warnWhenMissing);
+	// Lists fileNr as resident and loads loadNr (fileNr when 0) into its slot.
+	void appendResident(uint32 fileNr, bool warnWhenMissing, uint32 loadNr = 0);
 	static void freeItem(uint32 fileNr);
 
 	uint32 _lastFileSize;

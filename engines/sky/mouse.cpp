@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/events.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "graphics/cursorman.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/disk.h"
@@ -176,11 +177,15 @@ void Mouse::toggleHand(bool open) {
 		setPointerSprite(1, 0, 0);
 		return;
 	}
-	if (!_pointerSprites || !_objectPointerSprites || _pointerSpritesSize < DataFileHeader::kSize)
+	if (!_pointerSprites || !_objectPointerSprites || _pointerSpritesSize < DataFileHeader::kSize ||
+	    _objectPointerSpritesSize < DataFileHeader::kSize)
 		return;
-	const uint32 frameSize = DataFileHeader::read(_pointerSprites).frameSize;
+	// The object cursor's frame lies where its own file's frame size puts
+	// it; a frame larger than the pointer's is cut to the pointer's frame 0.
+	const uint32 objectFrameSize = DataFileHeader::read(_objectPointerSprites).frameSize;
+	const uint32 frameSize = MIN<uint32>(objectFrameSize, DataFileHeader::read(_pointerSprites).frameSize);
 	const uint32 frame = cursorPosition(held) * 2 + (open ? 1 : 0);
-	const uint32 from = DataFileHeader::kSize + frame * frameSize;
+	const uint64 from = DataFileHeader::kSize + (uint64)frame * objectFrameSize;
 	if (from + frameSize > _objectPointerSpritesSize || DataFileHeader::kSize + frameSize > _pointerSpritesSize) {
 		warning("Held object cursor %d lies outside its file", frame);
 		return;

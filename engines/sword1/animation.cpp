@@ -218,10 +218,12 @@ bool MoviePlayer::waitForFrame() {
 		warning("Skipped frame %d", _frameNo);
 		return false;
 	}
-	if (_bgSoundStream) {
+	// The sound sets the pace while it plays; once it has ended the clock
+	// takes over, so the frames after it are not shown as fast as they
+	// decode.
+	if (_bgSoundStream && _mixer->isSoundHandleActive(_bgSoundHandle)) {
 		while (_mixer->isSoundHandleActive(_bgSoundHandle) && soundFrames() < _frameNo)
 			_system->delayMillis(10);
-		// The clock takes over when the sound ends early.
 		_ticks = _system->getMillis();
 	} else {
 		while (_system->getMillis() < _ticks)

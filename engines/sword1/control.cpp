@@ -61,7 +61,7 @@ const char *Control::savePath() const {
 }
 
 int Control::displayMessage(const char *altButton, const char *format, ...) {
-	char message[1024];
+	char message[1025];
 	va_list args;
 	va_start(args, format);
 	vsnprintf(message, sizeof(message), format, args);
@@ -168,7 +168,7 @@ bool Control::writeSaveFile(uint8 slot) {
 		displayMessage(0, "Unable to create file '%s' in directory '%s'", name, savePath());
 		return false;
 	}
-	uint16 liveList[TOTAL_SECTIONS];
+	uint16 liveList[SECTION_COUNT];
 	_objMan->storeSectionUse((byte *)liveList);
 	for (uint16 count : liveList)
 		out->writeUint16LE(count);
@@ -213,7 +213,7 @@ bool Control::readSaveFile(uint8 slot) {
 	}
 	// Into machine order: the counts, the variables, the player's words.
 	uint16 *counts = (uint16 *)_restoreBuf;
-	for (int i = 0; i < TOTAL_SECTIONS; i++)
+	for (int i = 0; i < SECTION_COUNT; i++)
 		counts[i] = READ_LE_UINT16(file + 2 * i);
 	uint32 *words = (uint32 *)(_restoreBuf + SAVE_SECTIONS_SIZE);
 	for (int i = 0; i < (SAVEGAME_SIZE - SAVE_SECTIONS_SIZE) / 4; i++)

@@ -599,7 +599,7 @@ const int32 kSuicideOnBookmark = 0x4F0001;
 void Logic::engine() {
 	debug(8, "\n\nNext logic cycle");
 	_eventMan->ageEvents();
-	for (int section = 0; section < TOTAL_SECTIONS; section++) {
+	for (int section = 0; section < SECTION_COUNT; section++) {
 		if (!_objMan->isSectionLoaded(section))
 			continue;
 		const uint32 count = _objMan->fetchNoObjects(section);
@@ -960,7 +960,7 @@ int Logic::fnCheckForEvent(Compact *cpt, int32 id, int32 pause, int32, int32, in
 }
 
 int Logic::fnEnterSection(Compact *cpt, int32 id, int32 section, int32, int32, int32, int32, int32) {
-	if (section < 0 || section >= TOTAL_SECTIONS)
+	if (section < 0 || section >= SECTION_COUNT)
 		error("mega %d tried entering section %d", id, section);
 	// The player's section is the next room; the engine changes to it after
 	// this frame.
@@ -973,7 +973,7 @@ int Logic::fnEnterSection(Compact *cpt, int32 id, int32 section, int32, int32, i
 }
 
 int Logic::fnLeaveSection(Compact *, int32 id, int32 section, int32, int32, int32, int32, int32) {
-	if (section < 0 || section >= TOTAL_SECTIONS)
+	if (section < 0 || section >= SECTION_COUNT)
 		error("mega %d leaving section %d", id, section);
 	_objMan->leaveSection(section, (uint32)id);
 	return CALL_GO_ON;

@@ -181,9 +181,10 @@ void Mouse::engine(uint16 x, uint16 y, uint16 eventFlags) {
 		}
 		vars[SV_BUTTON_BITS] = _state & MOUSE_DOWN_BITS;
 		if (vars[SV_HOVER_OBJECT]) {
+			// Unlike the touch script, the click script is run whatever its
+			// number: 0 names the first script of section 0.
 			Compact *c = _objMan->fetchObject(vars[SV_HOVER_OBJECT]);
-			if (c->clickScript)
-				_logic->runPointerScript(c, c->clickScript);
+			_logic->runPointerScript(c, c->clickScript);
 		}
 	}
 	_numObjs = 0;

@@ -73,6 +73,9 @@ void BaseAudioStream::setFormat(int32 size, int32 rate, byte flags) {
 		size = (int32)left;
 	}
 	_bitsPerSample = (flags & Audio::Bits16) ? 16 : 8;
+	// 8-bit WAV samples lie around 0x80, as their header says; taken as
+	// signed, silence would play as the loudest negative value.
+	_unsignedBytes = _bitsPerSample == 8 && (flags & Audio::Unsigned);
 	_remaining = (int32)((int64)size * 8 / _bitsPerSample);
 }
 
@@ -96,9 +99,10 @@ int BaseAudioStream::readSamples(int16 *buffer, const int numSamples) {
 					out[i] = (int16)READ_LE_UINT16(_buffer + 2 * i);
 			}
 		} else {
-			// Signed bytes, moved to the high byte.
+			// Bytes moved to the high byte, unsigned ones around 0x80.
+			const byte flip = _unsignedBytes ? 0x80 : 0;
 			for (uint32 i = 0; i < got; i++)
-				out[i] = (int16)(uint16)(_buffer[i] << 8);
+				out[i] = (int16)(uint16)((_buffer[i] ^ flip) << 8);
 		}
 		done += got;
 		_remaining -= got;
@@ -230,7 +234,9 @@ int MusicHandle::readSamples(int16 *buffer, const int numSamples) {
 	if (_fadeStepsLeft > 0) {
 		for (int i = 0; i < got; i++) {
 			_fadeStepsLeft--;
-			buffer[i] = (int16)((int32)buffer[i] * _fadeStepsLeft / _fadeLength);
+			// 64 bits: a loud sample times a fade of seconds at a high rate
+			// passes 32.
+			buffer[i] = (int16)((int64)buffer[i] * _fadeStepsLeft / _fadeLength);
 			if (_fadeStepsLeft == 0) {
 				stop();
 				memset(buffer + i + 1, 0, (got - i - 1) * sizeof(int16));
@@ -240,7 +246,7 @@ int MusicHandle::readSamples(int16 *buffer, const int numSamples) {
 	} else if (_fadeStepsLeft < 0) {
 		for (int i = 0; i < got && _fadeStepsLeft < 0; i++) {
 			_fadeStepsLeft--;
-			buffer[i] = (int16)(-((int32)buffer[i] * _fadeStepsLeft) / _fadeLength);
+			buffer[i] = (int16)(-((int64)buffer[i] * _fadeStepsLeft) / _fadeLength);
 			if (_fadeStepsLeft <= -_fadeLength)
 				_fadeStepsLeft = 0;
 		}

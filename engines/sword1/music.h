@@ -39,6 +39,7 @@ protected:
 	bool _isStereo;
 	int32 _remaining;
 	uint16 _bitsPerSample;
+	bool _unsignedBytes = false;
 	bool _loop;
 };
 

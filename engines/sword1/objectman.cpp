@@ -31,7 +31,7 @@ ObjectMan::ObjectMan(ResMan *pResourceMan) : _resMan(pResourceMan) {
 }
 
 ObjectMan::~ObjectMan() {
-	for (int section = 0; section < TOTAL_SECTIONS; section++)
+	for (int section = 0; section < SECTION_COUNT; section++)
 		if (_liveList[section])
 			closeSection(section);
 }
@@ -61,11 +61,11 @@ bool ObjectMan::validSectionUse(const byte *src) {
 }
 
 void ObjectMan::initialize() {
-	for (int section = 0; section < TOTAL_SECTIONS; section++)
+	for (int section = 0; section < SECTION_COUNT; section++)
 		_liveList[section] = 0;
 	for (int section : kResidentSections)
 		_liveList[section] = 1;
-	for (int section = 0; section < TOTAL_SECTIONS; section++) {
+	for (int section = 0; section < SECTION_COUNT; section++) {
 		if (_liveList[section])
 			openSection(section);
 		else
@@ -74,25 +74,25 @@ void ObjectMan::initialize() {
 }
 
 bool ObjectMan::isSectionLoaded(int section) const {
-	return section >= 0 && section < TOTAL_SECTIONS && _liveList[section] != 0;
+	return section >= 0 && section < SECTION_COUNT && _liveList[section] != 0;
 }
 
 // A section the player left stays open until the room change releases it,
 // so its data pointer, not its count, tells whether objects can be read.
 void ObjectMan::checkSection(int section, const char *what) const {
-	if (section < 0 || section >= TOTAL_SECTIONS || !_cptData[section])
+	if (section < 0 || section >= SECTION_COUNT || !_cptData[section])
 		error("%s: section %d is not open!", what, section);
 }
 
 void ObjectMan::enterSection(int section) {
-	if (section < 0 || section >= TOTAL_SECTIONS)
+	if (section < 0 || section >= SECTION_COUNT)
 		error("enterSection: section %d does not exist", section);
 	if (++_liveList[section] == 1)
 		openSection(section);
 }
 
 void ObjectMan::leaveSection(int section, uint32 id) {
-	if (section < 0 || section >= TOTAL_SECTIONS || _liveList[section] == 0)
+	if (section < 0 || section >= SECTION_COUNT || _liveList[section] == 0)
 		error("mega %d is leaving empty section %d", id, section);
 	_liveList[section]--;
 	// The player's section stays loaded until the room change releases it.
@@ -103,7 +103,7 @@ void ObjectMan::leaveSection(int section, uint32 id) {
 }
 
 void ObjectMan::releaseSection(int section) {
-	if (section < 0 || section >= TOTAL_SECTIONS || _liveList[section] || !_cptData[section])
+	if (section < 0 || section >= SECTION_COUNT || _liveList[section] || !_cptData[section])
 		return;
 	closeSection(section);
 	// Released data may be trimmed at any allocation: no object of the
@@ -141,7 +141,7 @@ uint32 ObjectMan::compactLength(uint32 id) {
 
 uint32 ObjectMan::recordLength(const Compact *cpt) const {
 	const byte *at = (const byte *)cpt;
-	for (int section = 0; section < TOTAL_SECTIONS; section++) {
+	for (int section = 0; section < SECTION_COUNT; section++) {
 		const byte *data = _cptData[section];
 		if (data && at >= data && at < data + _cptLength[section])
 			return _cptLength[section] - (uint32)(at - data);
@@ -234,7 +234,7 @@ void ObjectMan::storeSectionUse(byte *dest) const {
 }
 
 void ObjectMan::restoreSectionUse(const byte *src) {
-	for (int section = 0; section < TOTAL_SECTIONS; section++) {
+	for (int section = 0; section < SECTION_COUNT; section++) {
 		if (_liveList[section]) {
 			closeSection(section);
 			_cptData[section] = 0;

@@ -49,7 +49,7 @@ public:
 	// player's among them).
 	static bool validSectionUse(const byte *src);
 
-	enum { SECTION_USE_SIZE = TOTAL_SECTIONS * 2 };
+	enum { SECTION_USE_SIZE = SECTION_COUNT * 2 };
 
 private:
 	void openSection(int section);
@@ -61,9 +61,9 @@ private:
 	void checkSection(int section, const char *what) const;
 
 	ResMan *_resMan;
-	uint16 _liveList[TOTAL_SECTIONS];
-	byte *_cptData[TOTAL_SECTIONS];
-	uint32 _cptLength[TOTAL_SECTIONS];
+	uint16 _liveList[SECTION_COUNT];
+	byte *_cptData[SECTION_COUNT];
+	uint32 _cptLength[SECTION_COUNT];
 };
 
 } // End of namespace Sword1

@@ -811,7 +811,9 @@ void Router::slidyWalkAnimator() {
 		// A last step that overshoots by far more than the one before it fell
 		// short is dropped.
 		const int32 frames = _walkLength - legStart;
-		if (frames > _framesPerStep && _walkLength - 6 - 1 >= legStart) {
+		// The frame six before the last may lie in an earlier leg; only the
+		// start of the walk bounds it.
+		if (frames > _framesPerStep && _walkLength - 6 - 1 >= 0) {
 			const bool alongX = _modX[dir] != 0;
 			const WalkStep &lastFrame = _walk[_walkLength - 1], &earlier = _walk[_walkLength - 1 - 6];
 			const int32 lastError = alongX ? abs(end.x - lastFrame.x) : abs(end.y - lastFrame.y);

@@ -802,15 +802,20 @@ void Screen::drawObject(Compact *compact, uint32 id) {
 
 	bool ownBuffer = false;
 	const byte *decoded = 0;
-	if (scaled && scale <= 0)
+	// An object scaled to nothing draws nothing, and its mouse area shrinks
+	// to the point where it stands.
+	const bool nothing = scaled && scale <= 0;
+	if (nothing) {
 		debug(5, "Screen: object %d is scaled to nothing", id);
-	else
+		width = height = 0;
+	} else {
 		decoded = textObject ? (const byte *)(frame + 1) : decodeFrame(frame, available, width, height, ownBuffer);
+	}
 	const byte *pixels = decoded;
 	if (decoded && scaled)
 		pixels = shrinkSprite(decoded, width, height, scale, width, height) ? _shrinkBuffer : 0;
 
-	if (pixels) {
+	if (pixels || nothing) {
 		if (!(compact->status & ST_FIXED_HOT_AREA)) {
 			if (!offsetX && !offsetY) {
 				compact->hotLeft = x;
@@ -825,9 +830,10 @@ void Screen::drawObject(Compact *compact, uint32 id) {
 			}
 		}
 		int32 clipWidth = width, clipHeight = height;
-		int64 skip;
-		clipSprite(x, y, clipWidth, clipHeight, skip, width);
-		if (clipWidth && clipHeight) {
+		int64 skip = 0;
+		if (pixels)
+			clipSprite(x, y, clipWidth, clipHeight, skip, width);
+		if (pixels && clipWidth && clipHeight) {
 			flagCells(x, y, clipWidth, clipHeight);
 			const byte *src = pixels + skip;
 			byte *dest = _screenBuf + y * _scrnSizeX + x;

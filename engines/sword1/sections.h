@@ -5,7 +5,7 @@
 
 namespace Sword1 {
 
-enum { TOTAL_SECTIONS = 150 };
+enum { SECTION_COUNT = 150 };
 
 // The resource id of a section's script module; 0 for a section without
 // scripts or a number past the table.

@@ -181,6 +181,9 @@ private:
 	// Layout state.
 	byte *_walkAnim;
 	int _stepCount, _lastCount;
+	// The first record of the walk itself, after the standing, turning and
+	// slow-in records.
+	int _walkStart = 0;
 	int32 _feetX, _feetY;
 	// The feet in 16.16 fixed point; 64 bits, as scales come from the data.
 	int64 _feetX16, _feetY16;

@@ -249,10 +249,14 @@ uint32 Sword2Engine::restoreFromBlock(byte *buffer, uint32 size) {
 	room.playerFootY = (int16)READ_LE_UINT32(mega + ObjectMega::FEET_Y);
 	if (room.scrollMode)
 		_screen->updateScroll();
-	if (music)
-		_sound->streamCompMusic(music, true);
-	else
-		_sound->stopMusic(false);
+	// Through the script functions, so a cue that cannot play is reported
+	// as the scripts' own would be.
+	if (music) {
+		int32 params[] = { (int32)music, 1 };
+		_logic->fnPlayMusic(params);
+	} else {
+		_logic->fnStopMusic(nullptr);
+	}
 	return SR_OK;
 }
 

@@ -153,7 +153,9 @@ bool Router::insertSlowIn() {
 }
 
 bool Router::insertSlowOut() {
-	if (!_numberOfSlowOutFrames || _lastCount < _framesPerStep)
+	// Only a walk that laid a step slows out: standing and turning records
+	// have no slow-out frames.
+	if (!_numberOfSlowOutFrames || _lastCount < _framesPerStep || _lastCount - _framesPerStep < _walkStart)
 		return false;
 	const int first = _lastCount - _framesPerStep;
 	debug(5, "SLOW OUT: slowOutFrameNo(%d) = _lastCount(%d) - _framesPerStep(%d)", first, _lastCount, _framesPerStep);
@@ -242,6 +244,7 @@ bool Router::animateSlidingWalk() {
 	insertSlowIn();
 	_leg = (_walkDir <= 7 && _firstLegOf[_walkDir]) ? _framesPerStep : 0;
 	_lastCount = _stepCount;
+	_walkStart = _stepCount;
 	lastDir = _walkDir = NO_DIRECTION;
 	_feetX16 = (int64)_feetX * 65536;
 	_feetY16 = (int64)_feetY * 65536;
@@ -346,6 +349,7 @@ int Router::animateWholeStepWalk() {
 	bool slowStart = insertSlowIn();
 	_leg = (_walkDir >= 0 && _walkDir <= 7 && _firstLegOf[_walkDir]) ? _framesPerStep : 0;
 	_lastCount = _stepCount;
+	_walkStart = _stepCount;
 	lastDir = _walkDir = NO_DIRECTION;
 	_feetX16 = (int64)_feetX * 65536;
 	_feetY16 = (int64)_feetY * 65536;
@@ -433,7 +437,7 @@ void Router::stopWalkEarly(const byte *mega, const byte *walkData) {
 			debug(5, "STEP NUMBER: walkAnim[%d].step = %d", last, p[6]);
 			int32 frame = READ_LE_UINT16(p);
 			debug(5, "ORIGINAL FRAME: walkAnim[%d].frame = %d", last, frame);
-			if (_firstWalkingTurnRightFrame && frame >= _firstWalkingTurnRightFrame) {
+			if (frame >= _firstWalkingTurnRightFrame) {
 				frame -= _firstWalkingTurnRightFrame;
 				debug(5, "MAPPED TO WALK: walkAnim[%d].frame = %d  (walking turn-right frame --> walk frame)", last, frame);
 			} else if (_firstWalkingTurnLeftFrame && frame >= _firstWalkingTurnLeftFrame) {

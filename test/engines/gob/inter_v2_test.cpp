@@ -578,3 +578,42 @@ TEST_F(GobInterV2Test, RenderFlagsSpriteFontsSpritesAndTheMemoryReport) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A rotation slot whose range is a single colour still takes its step: the
+// description is pointed at the 256-colour palette, which is then sent.
+TEST_F(GobInterV2Test, ARotationOfOneColourStillPointsTheDescriptionAtThePaletteAndSendsIt) {
+	Gob::Draw &draw = *_rig.engine->_draw;
+	Gob::Global &global = *_rig.engine->_global;
+	global._setAllPalette = true;
+	global._pPaletteDesc = &global._paletteStruct;
+	byte other[256 * 3];
+	memset(other, 9, sizeof(other));
+	global._pPaletteDesc->colors = other;
+	for (int c = 0; c < 256 * 3; c++)
+		draw._palette256[c] = (byte)(c / 3 & 0x3F);
+	// Slot 1 turns colour 5 alone, up (1) or down (-1).
+	for (int16 slot : { 1, -1 }) {
+		SCOPED_TRACE(slot);
+		global._pPaletteDesc->colors = other;
+		memset(global._redPalette, 0, sizeof(global._redPalette));
+		run(block({ cmd(1, 7, { w16(0), val(0), val(0) }), cmd(1, 7, { w16(slot), val(5), val(5) }) }));
+		inter().animPalette();
+		EXPECT_EQ(draw._palette256, global._pPaletteDesc->colors);
+		EXPECT_EQ(7, global._redPalette[7]) << "the palette is sent";
+	}
+	// A range that ends below its start turns nothing and sends nothing.
+	global._pPaletteDesc->colors = other;
+	memset(global._redPalette, 0, sizeof(global._redPalette));
+	byte before[256 * 3];
+	memcpy(before, draw._palette256, sizeof(before));
+	run(block({ cmd(1, 7, { w16(0), val(0), val(0) }), cmd(1, 7, { w16(1), val(7), val(5) }) }));
+	inter().animPalette();
+	EXPECT_EQ(other, global._pPaletteDesc->colors);
+	EXPECT_EQ(0, global._redPalette[7]);
+	EXPECT_EQ(0, memcmp(before, draw._palette256, sizeof(before)));
+	global._pPaletteDesc->colors = draw._palette256;
+}
+
+} // End of anonymous namespace

@@ -867,3 +867,24 @@ TEST(GobMultV2GameTest, AMultOfTheLaterGamesPlaysItsVideoAndObjectsOnTheScreen) 
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The animation window is copied into its surface by the drawing
+// component's sprite copy, so the copy reads the back surface where the
+// drawing component's back offsets place it.
+TEST_F(GobMultV2Test, TheAnimationWindowIsCopiedThroughTheSpriteCopyWithItsBackOffsets) {
+	load({ block({ initObjects(2) }) }, {});
+	put(0, 0, 0x11);
+	put(8, 3, 0x55);
+	draw()._drawFlags |= Gob::Draw::kBackOffsets;
+	draw()._backOffsetX = 8;
+	draw()._backOffsetY = 3;
+	runBlock(0);
+	draw()._drawFlags &= ~Gob::Draw::kBackOffsets;
+	draw()._backOffsetX = draw()._backOffsetY = 0;
+	ASSERT_NE(nullptr, mult()._animSurface);
+	EXPECT_EQ(0x55, mult()._animSurface->_vidMem[0]);
+}
+
+} // End of anonymous namespace

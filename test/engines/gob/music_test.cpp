@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/music.h"
 #include "test/engines/gob/adl_writer.h"
@@ -153,6 +155,86 @@ TEST_F(GobAdlibTest, TracksPlayAFileThatLoopsAndWaitForTheMusicPlaying) {
 	_adlib->startMusic();
 	_adlib->playTrack("mine");
 	EXPECT_EQ(5, _adlib->slot());
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Loading music sets up all nine voices from the instruments in front of
+// the event stream, even when the data lists fewer: the voices past the
+// list take the bytes that follow, as long as the data holds them.
+TEST_F(GobAdlibTest, LoadingMusicSetsUpAllNineVoicesFromTheData) {
+	AdlMusic m;
+	m.instruments = { audibleInstrument() };
+	// Enough bytes behind the one instrument for eight more.
+	m.events = Bytes(9 * 56, 0x11);
+	m.events.push_back(0xFF);
+	const int oldLevel = gDebugLevel;
+	const uint32 oldMask = gEngineDebugMask;
+	gDebugLevel = 6;
+	gEngineDebugMask = Gob::kDebugMusic;
+	testing::internal::CaptureStdout();
+	load(m);
+	const std::string lines = testing::internal::GetCapturedStdout();
+	gDebugLevel = oldLevel;
+	gEngineDebugMask = oldMask;
+	// The modulator's multiplier register of each voice: 0x20 + its operator.
+	const char *registers[] = { "20", "21", "22", "28", "29", "2A", "30", "31", "32" };
+	for (const char *reg : registers)
+		EXPECT_NE(std::string::npos, lines.find(std::string("writeOPL(") + reg + ", ")) << reg;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Voices and instrument commands read any instrument the data holds, listed
+// or not, and refuse one that would end past the data's last byte.
+TEST_F(GobAdlibTest, InstrumentsAreReadAsFarAsTheDataGoesAndNoFurther) {
+	AdlMusic m;
+	m.instruments = { audibleInstrument() };
+	// Voice 1 takes instrument 2 (inside the data), voice 2 instrument 9
+	// (past it), then the end; the padding makes the data end 8 bytes short
+	// of instrument 3's end.
+	m.events = { 0x00, 0xC1, 0x02, 0x00, 0xC2, 0x09, 0x00, 0xFF };
+	m.events.resize(3 * 56 + 48 - 56, 0x11);
+	const Bytes music = writeAdl(m);
+	ASSERT_EQ(3u + 3 * 56 + 48, music.size());
+	// A buffer of the data's exact size, so that a read past it is caught.
+	std::unique_ptr<byte[]> exact(new byte[music.size()]);
+	memcpy(exact.get(), music.data(), music.size());
+
+	const int oldLevel = gDebugLevel;
+	const uint32 oldMask = gEngineDebugMask;
+	gDebugLevel = 6;
+	gEngineDebugMask = Gob::kDebugMusic;
+	testing::internal::CaptureStdout();
+	_adlib->loadData(exact.get(), (uint32)music.size());
+	const std::string loaded = testing::internal::GetCapturedStdout();
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	_adlib->startMusic();
+	peakOf(10);
+	peakOf(2000);
+	const std::string played = testing::internal::GetCapturedStdout();
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	gDebugLevel = oldLevel;
+	gEngineDebugMask = oldMask;
+	_adlib->unloadMusic();
+
+	// The modulator's multiplier register of voices 0 to 3.
+	struct Case {
+		const char *reg;
+		bool atLoad;
+		bool inPlay;
+	} cases[] = { { "20", true, false }, { "21", true, true }, { "22", true, false }, { "28", false, false } };
+	for (const Case &c : cases) {
+		const std::string write = std::string("writeOPL(") + c.reg + ", ";
+		EXPECT_EQ(c.atLoad, loaded.find(write) != std::string::npos) << c.reg;
+		EXPECT_EQ(c.inPlay, played.find(write) != std::string::npos) << c.reg;
+	}
+	EXPECT_NE(std::string::npos, warnings.find("instrument 9 for voice 2 does not exist")) << warnings;
 }
 
 } // End of anonymous namespace

@@ -325,3 +325,59 @@ TEST_F(GobParseTest, AStringKindWithoutItsReferenceReadsAsEmpty) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The evaluation stacks hold 20 entries: an expression that fills all of
+// them, the last one included, is evaluated whole.
+TEST_F(GobParseTest, AnExpressionThatFillsAllTwentyStackEntriesIsEvaluatedWhole) {
+	Gob::Parse_v1 v1(_rig.engine.get());
+	Gob::Parse_v2 v2(_rig.engine.get());
+	// Ten terms and nine additive operators wait on the stack until the
+	// end token arrives in the twentieth entry.
+	Code sum;
+	for (int term = 1; term <= 10; term++) {
+		if (term > 1)
+			sum = join({ sum, op(2) });
+		sum = join({ sum, imm16(term) });
+	}
+	sum = join({ sum, op(99) });
+	// Eighteen opening parentheses, the value, and the first closing one
+	// read in the twentieth entry.
+	Code nested = join({ Code(18, 9), imm16(7), Code(18, 10), op(99) });
+	struct Case {
+		const char *what;
+		Code code;
+		int32 value;
+	} cases[] = { { "1 + 2 + ... + 10", sum, 55 }, { "((((...7...))))", nested, 7 } };
+	for (const Case &c : cases) {
+		for (Gob::Parse *parse : { (Gob::Parse *)&v1, (Gob::Parse *)&v2 }) {
+			const int version = parse == &v1 ? 1 : 2;
+			load(c.code);
+			byte type = 0;
+			_rig.engine->_global->_resultValue = -1;
+			parse->parseExpr(99, &type);
+			EXPECT_EQ(20, type) << c.what << " (version " << version << ")";
+			EXPECT_EQ(c.value, _rig.engine->_global->_resultValue) << c.what << " (version " << version << ")";
+			EXPECT_EQ(c.code.size(), consumed()) << c.what << " (version " << version << ")";
+			load(c.code);
+			EXPECT_EQ(c.value, parse->parseValExpr(99)) << c.what << " (version " << version << ")";
+			EXPECT_EQ(c.code.size(), consumed()) << c.what << " (version " << version << ")";
+		}
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A reference whose offset needs more than 28 bits stops with the check's
+// condition, the source file and the line.
+TEST_F(GobParseTest, AnOffsetBeyondTwentyEightBitsFailsWithTheCheckAndItsSourceFile) {
+	Gob::Parse_v2 v2(_rig.engine.get());
+	const uintptr_t base = (uintptr_t)_rig.engine->_global->_variables;
+	const byte *far = (const byte *)(base + 0x10000000u);
+	EXPECT_DEATH(v2.encodePtr(far, 1), "Assertion failed \\(offset & 0xF0000000\\) == 0 \\([^,]*parse\\.cpp, [0-9]+\\)");
+}
+
+} // End of anonymous namespace

@@ -74,7 +74,7 @@ TEST_F(GobSoundTest, SndHeadersGiveRateAndSizeWithinTheBuffer) {
 	testing::internal::CaptureStderr();
 	Gob::SoundSample tooShort;
 	loadSnd(tooShort, Bytes(6, 0));
-	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("has no samples"));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Assertion failed dSize > 6"));
 	EXPECT_TRUE(tooShort.empty());
 }
 
@@ -219,6 +219,24 @@ TEST_F(GobSoundTest, TheSpeakerMakesASquareWaveUntilItIsSwitchedOff) {
 	wave.play(0, -1, 44100);
 	wave.readSamples(out.data(), 100);
 	EXPECT_EQ(0, out[0]);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A sound of no more than its 6-byte header is refused with the check's own
+// text, and the game goes on with an empty sample.
+TEST_F(GobSoundTest, ASoundWithoutSamplesIsRefusedWithTheSizeCheckText) {
+	for (size_t size : { (size_t)6, (size_t)1 }) {
+		SCOPED_TRACE(size);
+		testing::internal::CaptureStderr();
+		Gob::SoundSample tooShort;
+		loadSnd(tooShort, Bytes(size, 0));
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find("Assertion failed dSize > 6 (")) << warnings;
+		EXPECT_TRUE(tooShort.empty());
+	}
 }
 
 } // End of anonymous namespace

@@ -75,6 +75,26 @@ TEST_F(KyraWaitTest, ATickWaitSpendsItsLastMillisecondsWithoutSleeping) {
 	EXPECT_EQ(std::vector<uint>({ 10 }), sleeps);
 }
 
+// A wait until a time stamp spends its last milliseconds as the tick wait
+// does: reading the clock, with no sleep shorter than the 10 ms steps.
+TEST_F(KyraWaitTest, ATimedWaitSpendsItsLastMillisecondsWithoutSleeping) {
+	Kyra::KyraEngine &e = start();
+	const uint32 end = rig.system.getMillis() + 40;
+	std::vector<uint> sleeps;
+	rig.system.setDelayHook([&](uint ms) {
+		if (sleeps.empty()) {
+			rig.system.setMillis(end - 5);
+			rig.system.setMillisPerClockRead(1);
+		}
+		sleeps.push_back(ms);
+	});
+	e.delayUntil(end);
+	rig.system.setMillisPerClockRead(0);
+	rig.system.setDelayHook(nullptr);
+	EXPECT_GE(rig.system.getMillis(), end);
+	EXPECT_EQ(std::vector<uint>({ 10 }), sleeps);
+}
+
 TEST_F(KyraWaitTest, KeysAndClicksEndWaitsAsTheScriptsAllow) {
 	Kyra::KyraEngine &e = start();
 	struct Case {
@@ -421,6 +441,40 @@ TEST_F(GameFunctionTest, FunctionsThatRedrawACharacterHideTheCursorWhileTheyDraw
 		{ 48, { 100, 80, 3, 0 } },  // o1_popBrandonIntoScene
 		{ 65, { 0, 7, 3, 1 } },     // o1_drawCharacterStanding, with the update
 		{ 76, { 1, 5, 7, 3, 100, 80 } },  // o1_popMobileNPCIntoScene
+	};
+	call(156, {});
+	engine->screen()->setShapePages(5, 3);
+	const byte pixel = 1;
+	CursorMan.replaceCursor(&pixel, 1, 1, 0, 0);
+	for (const Case &c : cases) {
+		engine->screen()->resetMouseLockCount();
+		engine->screen()->showMouse();
+		CursorMan.showMouse(true);
+		std::vector<bool> shown;
+		rig.system.setShowMouseHook([&](bool visible) { shown.push_back(visible); });
+		callGameFunction(*engine, module, state, c.number, c.arguments);
+		rig.system.setShowMouseHook(nullptr);
+		if (shown.empty()) {
+			ADD_FAILURE() << c.number << " leaves the cursor alone";
+			continue;
+		}
+		EXPECT_FALSE(shown.front()) << c.number;
+		EXPECT_TRUE(shown.back()) << c.number;
+		EXPECT_TRUE(rig.system.cursor().visible) << c.number;
+		EXPECT_EQ(0, engine->screen()->mouseLockCount()) << c.number;
+	}
+}
+
+// A step of the scene animations called by a script draws the objects
+// onto the screen: the cursor is hidden while it does.
+TEST_F(GameFunctionTest, SceneAnimationStepsHideTheCursorWhileTheyDraw) {
+	struct Case {
+		int number;
+		std::vector<int> arguments;
+	};
+	const Case cases[] = {
+		{ 70, {} },   // o1_refreshSceneAnimator
+		{ 87, { 2 } },  // o1_updateSceneAnimations
 	};
 	call(156, {});
 	engine->screen()->setShapePages(5, 3);

@@ -87,7 +87,11 @@ struct Kyra3Test : public ::testing::Test {
 	}
 	KyraEngine_v3 &start() {
 		rig.system.setMixer(mixer.get());
-		return static_cast<KyraEngine_v3 &>(rig.started(KyraRig::flags(Kyra::kGameKyra3)));
+		KyraEngine_v3 &e = static_cast<KyraEngine_v3 &>(rig.started(KyraRig::flags(Kyra::kGameKyra3)));
+		// The logo's frame waits spend their last milliseconds reading the
+		// clock: each reading moves it on.
+		rig.system.setMillisPerClockRead(1);
+		return e;
 	}
 	// The title menu is on page 0: its box's fill colour.
 	bool menuShown(KyraEngine_v3 &e) { return e.screen()->getPagePixel(0, 84, 195) == 22; }
@@ -143,6 +147,13 @@ TEST_F(Kyra3Test, ANewGamePreparesTheGamesFilesAndBuffers) {
 	EXPECT_NE(nullptr, e.findShapeInTable(248)) << "the items' shapes are in the pool";
 	EXPECT_NE(nullptr, e.findShapeInTable(319));
 	EXPECT_EQ(nullptr, e.findShapeInTable(320)) << "no ITEMS2.CSH in this release";
+}
+
+// The item data holds the two item tables, 72 and 144 bytes: a shorter
+// file stops the start, and the message names the size check.
+TEST_F(Kyra3Test, ShortItemDataStopsTheStartNamingItsSizeCheck) {
+	rig.game.writeFile("_ITEMS.DAT", std::vector<byte>(215, 3));
+	EXPECT_DEATH(start(), "Assertion failed size >= 72\\+144 \\(");
 }
 
 TEST_F(Kyra3Test, TheShapePoolHandsOutBlocksByIdAndRefusesADuplicate) {
@@ -202,6 +213,27 @@ TEST_F(Kyra3Test, AFreeRangeThatShrinksKeepsItsPlaceAmongTheFreeRanges) {
 	ASSERT_NE(nullptr, b);
 	EXPECT_EQ(6320 + 16, b - pool.data()) << "the first range, now at its second block, is still the first free one";
 	EXPECT_EQ(18 * 16, e.getTableSize(pool.data()));
+}
+
+// The table is full only past 449 entries: with 448 shapes and the free
+// range (449 entries) the pool still reports room, and a request it reports
+// room for is served; the next one makes 450 entries, and then the pool is
+// full.
+TEST_F(Kyra3Test, ThePoolTableIsFullOnlyPast449Entries) {
+	KyraEngine_v3 &e = start();
+	std::vector<uint8> pool(300000, 0);
+	ASSERT_TRUE(e.initTableBuffer(pool.data(), (int)pool.size()));
+	for (int id = 1; id <= 448; ++id)
+		ASSERT_NE(nullptr, e.allocTableSpace(pool.data(), 16, id)) << "shape " << id;
+	EXPECT_EQ(449, pool[4] | pool[5] << 8) << "448 used entries and one free range";
+	EXPECT_EQ((18355 - 448) * 16, e.getTableSize(pool.data())) << "449 entries are not a full table";
+	uint8 *last = e.allocTableSpace(pool.data(), 16, 449);
+	ASSERT_NE(nullptr, last) << "a table of 449 entries is not full";
+	EXPECT_EQ(6320 + 448 * 16, last - pool.data());
+	EXPECT_EQ(last, e.findIdInTable(pool.data(), 449));
+	EXPECT_EQ(450, pool[4] | pool[5] << 8);
+	EXPECT_EQ(0, e.getTableSize(pool.data())) << "450 entries fill the table";
+	EXPECT_EQ(nullptr, e.allocTableSpace(pool.data(), 16, 450));
 }
 
 } // namespace

@@ -49,6 +49,9 @@ struct MovieFunctionsTest : public ::testing::Test {
 		rig.game.writeFile("TEST.WSA", wsa.bytes());
 		engine = &rig.started();
 		screen = engine->screen();
+		// The last milliseconds of a frame's wait are spent reading the
+		// clock: each reading moves it on.
+		rig.system.setMillisPerClockRead(1);
 		// The colour at the movie's place on page 0 after every wait, when
 		// it changed.
 		rig.system.setDelayHook([this](uint ms) {
@@ -60,6 +63,7 @@ struct MovieFunctionsTest : public ::testing::Test {
 	}
 	~MovieFunctionsTest() override {
 		rig.system.setDelayHook(nullptr);
+		rig.system.setMillisPerClockRead(0);
 		engine->scriptInterpreter()->unload(&module);
 	}
 	int call(int number, const std::vector<int> &arguments, const std::vector<std::string> &text = {}) {
@@ -82,9 +86,10 @@ struct MovieFunctionsTest : public ::testing::Test {
 TEST_F(MovieFunctionsTest, SequentialFramesCountDownAndEveryPassShowsThemAll) {
 	openMovie(3);
 	shown.clear();
+	const uint32 t0 = rig.system.getMillis();
 	call(kFnDisplayWSASequentialFrames, { 5, 2, kMovieX, kMovieY, 3, 3, 0 });
 	EXPECT_EQ(std::vector<uint8>({ 15, 14, 13, 12 }), shown) << "frames 5, 4, 3, 2 once";
-	EXPECT_GE(waited, 4u * 3 * 16);
+	EXPECT_GE(rig.system.getMillis() - t0, 4u * 3 * 16);
 	shown.clear();
 	call(kFnDisplayWSASequentialFrames, { 1, 2, kMovieX, kMovieY, 1, 3, 2 });
 	EXPECT_EQ(std::vector<uint8>({ 11, 12, 11, 12 }), shown) << "two passes";
@@ -93,9 +98,10 @@ TEST_F(MovieFunctionsTest, SequentialFramesCountDownAndEveryPassShowsThemAll) {
 TEST_F(MovieFunctionsTest, FramesGoToTheScreenOrTheHiddenPageAndStayTheirTicks) {
 	openMovie(0);
 	shown.clear();
+	const uint32 t0 = rig.system.getMillis();
 	call(kFnRunWSAFrames, { kMovieX, kMovieY, 2, 4, 6, 0 });
 	EXPECT_EQ(std::vector<uint8>({ 14, 15, 16 }), shown);
-	EXPECT_GE(waited, 3u * 2 * 16);
+	EXPECT_GE(rig.system.getMillis() - t0, 3u * 2 * 16);
 
 	shown.clear();
 	call(kFnRunWSAFromBeginningToEnd, { kMovieX, kMovieY, 1, 0, 0 });
@@ -109,6 +115,38 @@ TEST_F(MovieFunctionsTest, FramesGoToTheScreenOrTheHiddenPageAndStayTheirTicks) 
 
 	call(kFnCloseWSAFile, { 0 });
 	EXPECT_FALSE(engine->movieObject(0)->opened());
+}
+
+// A frame's ticks pass in 10 ms waits; the rest below 10 ms is spent
+// reading the clock, not sleeping: after the first 10 ms step the clock
+// jumps to 5 ms before the frame's end, and from then on each reading moves
+// it by 1 ms.
+TEST_F(MovieFunctionsTest, AFramesTicksPassInTenMillisecondStepsOnly) {
+	openMovie(0);
+	struct Case {
+		int number;
+		std::vector<int> arguments;
+	};
+	const Case cases[] = {
+		{ kFnDisplayWSAFrame, { 2, kMovieX, kMovieY, 2, 0 } },
+		{ kFnDisplayWSAFrameOnHidPage, { 3, kMovieX, kMovieY, 2, 0 } },
+	};
+	for (const Case &c : cases) {
+		const uint32 end = rig.system.getMillis() + 2 * 16;
+		std::vector<uint> sleeps;
+		rig.system.setDelayHook([&](uint ms) {
+			if (sleeps.empty()) {
+				rig.system.setMillis(end - 5);
+				rig.system.setMillisPerClockRead(1);
+			}
+			sleeps.push_back(ms);
+		});
+		call(c.number, c.arguments);
+		rig.system.setMillisPerClockRead(0);
+		rig.system.setDelayHook(nullptr);
+		EXPECT_GE(rig.system.getMillis(), end) << c.number;
+		EXPECT_EQ(std::vector<uint>({ 10 }), sleeps) << c.number;
+	}
 }
 
 TEST_F(MovieFunctionsTest, MissingMoviesAndMovieNumbersOutsideTheTenOnlyWarn) {
@@ -184,9 +222,9 @@ TEST_F(MovieFunctionsTest, TheAmuletAppearsOnlyAsAFlagWithoutItsMovie) {
 }
 
 TEST_F(MovieFunctionsTest, TheScreenShakesOncePerCountWithItsTicksBetween) {
-	waited = 0;
+	const uint32 t0 = rig.system.getMillis();
 	call(kFnShakeScreen, { 3, 2 });
-	EXPECT_GE(waited, 3u * 2 * 16);
+	EXPECT_GE(rig.system.getMillis() - t0, 3u * 2 * 16);
 	EXPECT_EQ(0, rig.system.shakePos());
 	waited = 0;
 	call(kFnShakeScreen, { -2, 5 });
@@ -282,6 +320,24 @@ TEST(MovieFunctionsAmuletTest, AClickWhileClicksSkipShowsTheRestWithoutWaiting) 
 	EXPECT_EQ(16, e.screen()->getPagePixel(0, 224 + 3, 152 + 2));
 	EXPECT_LT(waited, 2u * 5 * 16) << "the frames after the click do not wait";
 	EXPECT_EQ(1, e.queryGameFlag(45));
+}
+
+TEST(MovieFunctionsAmuletTest, TheAmuletsFramesWaitInTenMillisecondStepsOnly) {
+	NullSoundScope nullSound;
+	KyraRig rig;
+	Kyra::KyraEngine &e = startWithAmulet(rig, { 2, 3, 0xFF });
+	std::vector<uint> sleeps;
+	rig.system.setDelayHook([&](uint ms) { sleeps.push_back(ms); });
+	rig.system.setMillisPerClockRead(1);
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	callGameFunction(e, module, state, 97, {});
+	rig.system.setMillisPerClockRead(0);
+	rig.system.setDelayHook(nullptr);
+	e.scriptInterpreter()->unload(&module);
+	EXPECT_FALSE(sleeps.empty());
+	for (uint ms : sleeps)
+		EXPECT_EQ(10u, ms);
 }
 
 // The Amiga release keeps 32 colours a palette, the palettes one after the

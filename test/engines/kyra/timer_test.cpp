@@ -162,7 +162,10 @@ TEST(AmuletTimerTest, TheAmuletGlowsWithTheJewelsTheFlagsShow) {
 	// A tick wait reads the clock through its last milliseconds.
 	rig.system.setMillisPerClockRead(1);
 	const uint32 t0 = rig.system.getMillis();
+	// The glow's waits spend their last milliseconds reading the clock.
+	rig.system.setMillisPerClockRead(1);
 	engine.timerRedrawAmulet(19);
+	rig.system.setMillisPerClockRead(0);
 	EXPECT_GE(rig.system.getMillis() - t0, 11u * 3 * 16);
 	EXPECT_EQ(-1, engine.timer(19).countdown);
 	EXPECT_EQ(0, engine.queryGameFlag(0xF1)) << "the amulet has recovered";

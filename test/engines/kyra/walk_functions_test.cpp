@@ -122,6 +122,29 @@ TEST_F(WalkFunctionsTest, ACharacterWalksToAPointOrNotAtAll) {
 	EXPECT_EQ(longest, engine.longestPathSteps());
 }
 
+// Between two steps of another character the engine waits in 10 ms steps;
+// what is left below that is spent reading the clock, not sleeping (here
+// every reading moves the clock by 1 ms).
+TEST_F(WalkFunctionsTest, ACharactersStepsWaitInTenMillisecondStepsOnly) {
+	Kyra::Character &ch = engine.character(1);
+	ch.sceneId = 9;
+	engine.setScaleMode(0);
+	for (int ticks : { 1, 2, 3, 4, 6, 10 }) {
+		ch.x1 = ch.x2 = 100;
+		ch.y1 = ch.y2 = 80;
+		call(89, { 1, ticks });
+		std::vector<uint> sleeps;
+		rig.system.setDelayHook([&](uint ms) { sleeps.push_back(ms); });
+		rig.system.setMillisPerClockRead(1);
+		EXPECT_EQ(0, call(81, { 1, 116, 80 }));
+		rig.system.setMillisPerClockRead(0);
+		rig.system.setDelayHook(nullptr);
+		EXPECT_EQ(116, ch.x1) << ticks;
+		for (uint ms : sleeps)
+			EXPECT_EQ(10u, ms) << ticks;
+	}
+}
+
 TEST_F(WalkFunctionsTest, TheMenusWalkSpeedComesBackAfterAScriptsDelay) {
 	// Walk speed 2 at the start; the configuration says otherwise only
 	// once the menu has stored another one.

@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include <memory>
+#include <string>
 
 using namespace SkyFixture;
 
@@ -231,6 +232,40 @@ TEST_F(SkyDiskTest, CachingKeepsWhatTheNextRoomNeedsAndLoadsTheRest) {
 	disk.flushCaches();
 	EXPECT_EQ(nullptr, Sky::SkyEngine::fetchItem(14));
 	EXPECT_EQ(0u, disk.residentList()[0]);
+}
+
+// Bit 15 is part of a file number (the engine's own files lie above
+// 32768): one file made resident alone is loaded by its whole number, while
+// the resident list and the item slot keep only its low bits.
+TEST_F(SkyDiskTest, OneFileMadeResidentIsLoadedByItsWholeNumber) {
+	DataDisk d;
+	d.add(5, bytesOf("section 0"));
+	d.add(0x8000 | 5, bytesOf("section 16"));
+	Sky::Disk &disk = open(d);
+	disk.loadOneFile(0x8000 | 5);
+	EXPECT_EQ(5u, disk.residentList()[0]);
+	EXPECT_EQ(0u, disk.residentList()[1]);
+	const byte *slot = Sky::SkyEngine::fetchItem(5);
+	ASSERT_NE(nullptr, slot);
+	EXPECT_EQ("section 16", std::string((const char *)slot, Sky::SkyEngine::fetchItemSize(5)));
+}
+
+// A saved resident list comes back number for number; each file is loaded
+// by its low 15 bits.
+TEST_F(SkyDiskTest, ARestoredResidentListKeepsItsNumbersAsSaved) {
+	DataDisk d;
+	d.add(5, bytesOf("section 0"));
+	d.add(0x8000 | 5, bytesOf("section 16"));
+	d.add(7, bytesOf("seven"));
+	Sky::Disk &disk = open(d);
+	const uint32 saved[] = { 0x8000 | 5, 7, 0 };
+	disk.reloadResident(saved);
+	EXPECT_EQ(0x8005u, disk.residentList()[0]);
+	EXPECT_EQ(7u, disk.residentList()[1]);
+	EXPECT_EQ(0u, disk.residentList()[2]);
+	const byte *slot = Sky::SkyEngine::fetchItem(5);
+	ASSERT_NE(nullptr, slot);
+	EXPECT_EQ("section 0", std::string((const char *)slot, Sky::SkyEngine::fetchItemSize(5)));
 }
 
 TEST_F(SkyDiskTest, ARoomThatAsksForTooMuchIsCutAtTheListsEnd) {

@@ -49,7 +49,8 @@ protected:
 		d.add(60400, scriptModuleBytes({ bump(0), bump(1), bump(2), bump(3), bump(4), bump(5) }));
 		// Pointer frames: 8 x 8, frame f all of colour 10 + f.
 		d.add(60300, spriteFile(8, 8, 8, 0, 0, [](int, int, int f) { return (byte)(10 + f); }));
-		d.add(60301, spriteFile(8, 8, 6, 0, 0, [](int, int, int f) { return (byte)(100 + f); }));
+		d.add(60301, _objectCursors.empty() ? spriteFile(8, 8, 6, 0, 0, [](int, int, int f) { return (byte)(100 + f); })
+		                                    : _objectCursors);
 		// The terminal world's object cursors.
 		d.add(60302, spriteFile(8, 8, 6, 0, 0, [](int, int, int f) { return (byte)(150 + f); }));
 		writeGame(_dir, d, nullptr);
@@ -84,6 +85,8 @@ protected:
 	}
 	uint32 ran(int script) const { return Sky::Logic::_scriptVariables[kLog + script]; }
 
+	// The held-object cursor file; empty for 8 x 8 frames of colour 100 + f.
+	Bytes _objectCursors;
 	TempGameDir _dir{ "sky-mouse" };
 	TestSystem _system{ 320, 200 };
 	std::unique_ptr<Sky::Disk> _disk;
@@ -146,6 +149,24 @@ TEST_F(SkyMouseTest, CursorsShowFramesAndTheHeldObject) {
 	EXPECT_EQ(2, _system.cursor().y);
 	EXPECT_EQ(6u, Sky::Logic::_scriptVariables[Sky::MOUSE_STATUS] & 6);
 	EXPECT_EQ(0x17u, Sky::Logic::_scriptVariables[Sky::GET_OFF]);
+}
+
+// The object cursors' frames lie where their own file's header puts them,
+// even when that file's frames are smaller than the pointer's.
+TEST_F(SkyMouseTest, TheHeldObjectCursorIsFoundByItsOwnFilesFrameSize) {
+	_objectCursors = spriteFile(4, 4, 16, 0, 0, [](int, int, int f) { return (byte)(100 + f); });
+	open();
+	Sky::Logic::_scriptVariables[Sky::OBJECT_HELD] = 9;  // second in the table
+	struct Case {
+		bool open;
+		byte colour;  // frame 2 x 1 (+ 1 when open) of the 4 x 4 object cursors
+	};
+	for (const Case &c : { Case{ true, 103 }, Case{ false, 102 } }) {
+		_mouse->toggleHand(c.open);
+		ASSERT_EQ(64u, _system.cursor().image.size()) << "the pointer's own 8 x 8 frame 0";
+		EXPECT_EQ(c.colour, _system.cursor().image[0]) << (c.open ? "open" : "closed");
+		EXPECT_EQ(c.colour, _system.cursor().image[15]) << (c.open ? "open" : "closed");
+	}
 }
 
 TEST_F(SkyMouseTest, TheTerminalWorldHasItsOwnObjectCursors) {

@@ -195,6 +195,22 @@ TEST_F(Sword1MouseTest, AtTheBarsEdgeNothingIsTouchedAndTheMouseOffScriptWaitsFo
 	vars[SV_TOP_BAR_OFF] = 0;
 }
 
+TEST_F(Sword1MouseTest, AClickOnTheTouchedObjectRunsItsClickScriptWhateverItsNumber) {
+	// The object's click script is 0: the first script of the global
+	// section, which records digit 0. Unlike a mouse-on script of 0, it is
+	// still run.
+	Mouse &mouse = load({ hotSpot(0, 1, 0, 0) });
+	mouse.fnAddHuman();
+	uint32 *vars = Logic::_scriptVars;
+	frame(120, 150, 0);
+	ASSERT_EQ(0x20000u, vars[SV_HOVER_OBJECT]);
+	vars[kTrace] = 7;
+	frame(120, 150, MOUSE_LEFT_DOWN);
+	frame(120, 150, 0);
+	EXPECT_EQ((uint32)MOUSE_LEFT_DOWN, vars[SV_BUTTON_BITS]);
+	EXPECT_EQ(70u, vars[kTrace]) << "the click script ran once";
+}
+
 TEST_F(Sword1MouseTest, TheHeldItemIsDrawnIntoThePointer) {
 	Mouse &mouse = load({});
 	mouse.fnAddHuman();

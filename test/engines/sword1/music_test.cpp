@@ -12,6 +12,7 @@
 #include "test/support/sound_fixtures.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
+#include "test/support/wav_writer.h"
 
 #include <stdlib.h>
 
@@ -141,9 +142,10 @@ TEST(Sword1TuneStreams, SamplesAreReadAsTheirFormatSaysAndALoopStartsOverWithout
 		wide.push_back((byte)(v & 0xFF));
 		wide.push_back((byte)((uint16)v >> 8));
 	}
-	// Eight-bit samples are taken as signed and moved to the high byte.
+	// Eight-bit WAV samples are unsigned around 0x80 and moved to the high
+	// byte.
 	const Bytes narrow = { 0x01, 0x80, 0x7F, 0xFF, 0x00 };
-	const std::vector<int16> narrowSamples = { 0x100, -0x8000, 0x7F00, -0x100, 0 };
+	const std::vector<int16> narrowSamples = { -0x7F00, 0, -0x100, 0x7F00, -0x8000 };
 	struct Case {
 		const char *what;
 		Bytes file;
@@ -179,6 +181,19 @@ TEST(Sword1TuneStreams, SamplesAreReadAsTheirFormatSaysAndALoopStartsOverWithout
 			}
 		}
 	}
+}
+
+// An 8-bit WAV file stores its samples unsigned around 0x80 (the header
+// says so): silence must play as silence, not as the loudest negative value.
+TEST(Sword1TuneStreams, EightBitWaveSamplesAreUnsignedAroundTheirMidpoint) {
+	const Bytes narrow = { 0x80, 0x80, 0xFF, 0x00, 0x81, 0x7F };
+	const std::vector<int16> expected = { 0, 0, 0x7F00, -0x8000, 0x100, -0x100 };
+	const Bytes file = waveBytes(narrow, 8, 1);
+	Common::MemoryReadStream in(file.data(), (uint32)file.size());
+	WaveAudioStream stream(&in, false);
+	std::vector<int16> out(expected.size(), 0x5555);
+	ASSERT_EQ((int)expected.size(), stream.readSamples(out.data(), (int)out.size()));
+	EXPECT_EQ(expected, out);
 }
 
 // A tune whose header is four bytes: the size of its 16-bit samples, which
@@ -255,6 +270,56 @@ TEST_F(Sword1MusicTest, AFadeOutTurnedIntoAFadeInGoesOnFromItsGain) {
 	for (int16 v : more)
 		peak = std::max(peak, abs(v));
 	EXPECT_EQ(8000, peak);
+}
+
+TEST_F(Sword1MusicTest, FadesOfLoudTunesAtHighRatesKeepTheirGain) {
+	// The fades count 3 seconds of samples: at 22050 Hz and more, a loud
+	// sample times the count no longer fits 32 bits.
+	struct Case {
+		unsigned rate;
+		int16 level;
+	} cases[] = { { 44100, 30000 }, { 22050, 32767 }, { 44100, -30000 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.rate << " Hz, level " << c.level);
+		Bytes pcm;
+		for (int i = 0; i < 1000; i++) {
+			pcm.push_back((byte)(c.level & 0xFF));
+			pcm.push_back((byte)((uint16)c.level >> 8));
+		}
+		_game.writeFile("loud.wav", TestSupport::wavFileOfBytes(pcm, c.rate, 1, 16));
+		const int32 length = 3 * (int32)c.rate;
+		MusicHandle handle;
+		ASSERT_TRUE(handle.play("loud", true));
+		ASSERT_EQ((int)c.rate, handle.getRate());
+		// The new tune fades in from silence to full gain.
+		std::vector<int16> in(length);
+		ASSERT_EQ(length, handle.readSamples(in.data(), length));
+		for (int32 i = 0; i < length; i++) {
+			const int32 steps = -2 - i;
+			const int expected = steps < -length ? c.level : (int)(-((int64)c.level * steps) / length);
+			ASSERT_EQ(expected, in[i]) << "fading in, sample " << i;
+		}
+		ASSERT_EQ(0, handle.fadeStepsLeft());
+		// A fade-out from full gain: the first samples are all but full.
+		handle.fadeDown();
+		ASSERT_EQ(length, handle.fadeStepsLeft());
+		std::vector<int16> out(100);
+		ASSERT_EQ(100, handle.readSamples(out.data(), 100));
+		for (int i = 0; i < 100; i++) {
+			const int expected = (int)((int64)c.level * (length - 1 - i) / length);
+			ASSERT_EQ(expected, out[i]) << "fading out, sample " << i;
+		}
+		// Turned back into a fade-in from that gain, which ends at full gain.
+		handle.fadeUp();
+		ASSERT_EQ(-(length - 100), handle.fadeStepsLeft());
+		ASSERT_EQ(100, handle.readSamples(out.data(), 100));
+		for (int i = 0; i < 100; i++) {
+			const int32 steps = -(length - 100) - 1 - i;
+			const int expected = steps <= -length ? c.level : (int)(-((int64)c.level * steps) / length);
+			ASSERT_EQ(expected, out[i]) << "fading in again, sample " << i;
+		}
+		EXPECT_EQ(0, handle.fadeStepsLeft()) << "the fade-in is over";
+	}
 }
 
 } // End of anonymous namespace

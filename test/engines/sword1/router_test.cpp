@@ -200,6 +200,29 @@ TEST_F(Sword1RouterTest, AWholeStepWalkEndsFacingItsLastLegEvenWhenThatLegGotNoS
 		EXPECT_EQ(3, steps[i].dir) << "end step " << i;
 }
 
+TEST_F(Sword1RouterTest, AnEndOnTargetWalkDropsALastStepThatOvershootsFarMoreThanTheWalkBeforeIt) {
+	// Three frames a step. The first step of the walk (frames 3 to 5) does
+	// not move, the second (frames 0 to 2) moves 60 pixels: 50 past the
+	// target, ten pixels on. Six frames before that step's last one is the
+	// stand frame at the start, 10 pixels short: three times that is less
+	// than the overshoot, so the second step is dropped and the first one
+	// spreads the 10 pixels over its frames.
+	WalkSet walkSet = evenWalkSet(6, 8);
+	for (int f = 0; f < 3; f++) {
+		walkSet.dx[2][f] = 20;
+		walkSet.dx[2][f + 3] = 0;
+	}
+	Compact *mega = load(walkGridBytes({}, {}, false), walkSet, 200, 300, 2);
+	ASSERT_EQ(ROUTE_WALK, _router->routeFinder((int32)_id, mega, 210, 300, 2));
+	const std::vector<Step> steps = walk(mega);
+	// Six walking frames a direction: the stand frames from 48.
+	EXPECT_EQ((std::vector<int32>{ 48 + 2, 15, 16, 17, 48 + 2, 512, 512, 512 }), framesOf(steps));
+	std::vector<int32> xs;
+	for (const Step &s : steps)
+		xs.push_back(s.x);
+	EXPECT_EQ((std::vector<int32>{ 200, 203, 206, 210, 210, 210, 210, 210 }), xs);
+}
+
 TEST_F(Sword1RouterTest, TheLegStartsWithThePartThatNeedsTheLeastTurning) {
 	// To (400, 350): mostly right, a quarter down. Either part may come
 	// first; the one in the direction the character faces is cheaper.

@@ -228,4 +228,23 @@ TEST_F(Sword1SaveTest, ASaveWhoseBytesDoNotReachTheDiskSaysSo) {
 	}
 }
 
+// The player reads a message of up to 1024 characters whole (a long save
+// path makes one); what goes past that is cut.
+TEST_F(Sword1SaveTest, AMessageShowsItsFirstThousandAndTwentyFourCharacters) {
+	std::string text;
+	while (text.size() < 1023)
+		text += text.size() % 8 == 7 ? ' ' : 'a';
+	text += "ZQ";  // characters 1024 and 1025
+	MessageWatch messages(_system);
+	_system.setDelayHook([&](uint) { messages.onWait(); });
+	testing::internal::CaptureStderr();
+	_control->displayMessage(0, "%s", text.c_str());
+	testing::internal::GetCapturedStderr();
+	_system.setDelayHook(nullptr);
+	ASSERT_EQ(1u, messages.seen.size());
+	const std::string &shown = messages.seen[0];
+	EXPECT_NE(std::string::npos, shown.find('Z')) << "the 1024th character";
+	EXPECT_EQ(std::string::npos, shown.find('Q')) << "the 1025th character";
+}
+
 } // End of anonymous namespace

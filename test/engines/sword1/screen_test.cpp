@@ -281,6 +281,29 @@ TEST_F(Sword1ScreenTest, AScaledSpriteWiderThan256ColumnsTakesEachColumnFromItsO
 	EXPECT_EQ(160, roomPixel(100 + 149, 50));  // source column 299
 }
 
+// A character far enough into the distance is scaled to no size at all:
+// nothing is drawn, but its mouse area follows it, shrunk to where it
+// stands, rather than staying where it was last seen.
+TEST_F(Sword1ScreenTest, AnObjectScaledToNothingKeepsNoMouseAreaWhereItWasLastDrawn) {
+	// (0 x y + 200) / 256 = 0; a fixed mouse area is the scripts' own.
+	CompactWords tiny = spriteObject(ST_BACK_LAYER | ST_SCALED, 128 + 300, 128 + 100, 0);
+	tiny.set(96, 200);
+	CompactWords fixed = spriteObject(ST_BACK_LAYER | ST_SCALED | ST_FIXED_HOT_AREA, 128 + 300, 128 + 100, 0);
+	fixed.set(96, 200);
+	for (CompactWords *c : { &tiny, &fixed })
+		c->set(52, 128 + 10).set(56, 128 + 20).set(60, 128 + 50).set(64, 128 + 60);
+	open(testRoom(640, 400, 1), { tiny, fixed }, { frameOf(40, 20, Bytes(40 * 20, 150), "NONE") });
+	queueObjects();
+	_screen->draw();
+	EXPECT_EQ(picturePixel(300, 100), roomPixel(300, 100)) << "nothing drawn";
+	const Compact *drawn = _objects->fetchObject(0x20000);
+	EXPECT_EQ((std::vector<int32>{ 128 + 300, 128 + 100, 128 + 300, 128 + 100 }),
+	          (std::vector<int32>{ drawn->hotLeft, drawn->hotTop, drawn->hotRight, drawn->hotBottom }));
+	const Compact *kept = _objects->fetchObject(0x20001);
+	EXPECT_EQ((std::vector<int32>{ 128 + 10, 128 + 20, 128 + 50, 128 + 60 }),
+	          (std::vector<int32>{ kept->hotLeft, kept->hotTop, kept->hotRight, kept->hotBottom }));
+}
+
 // A room wider than the view holds sprites wider than the view too: raw,
 // run-length and run/copy frames are drawn whole however wide, within the
 // room and the decoding buffer.

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug.h"
 #include "common/endian.h"
 #include "engines/sword2/logic.h"
+#include "engines/sword2/object.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
 #include "engines/sword2/screen.h"
@@ -626,5 +628,97 @@ TEST(Sword2Router, SlowInCountsMatterOnlyToACharacterWithSlowInFrames) {
 		EXPECT_EQ(16, steps[1].frame);
 		EXPECT_EQ(kStanding + 2, steps.back().frame);
 		EXPECT_EQ(300, steps.back().x);
+	}
+}
+
+TEST(Sword2Router, AnEarlyStopLogsEachRecordItMapsBackToAWalkFrame) {
+	// Without walking turns both turn bases are 0, so every walking frame
+	// lies at or above the turn-right base and is logged as mapped from it.
+	struct Case {
+		const char *name;
+		int walkingTurns;
+		bool logged;
+	} cases[] = {
+		{ "no walking turns", 0, true },
+		{ "walking turns, a straight walk", 1, false },
+	};
+	const int level = gDebugLevel;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Rig rig;
+		ASSERT_NE(nullptr, rig.start());
+		Router *router = rig.engine->_logic->_routeFinder;
+		rig.engine->_logic->setVar(0, kPlayer);
+		WalkDataSpec spec;
+		spec.walkingTurns = c.walkingTurns;
+		spec.slowOut = 4;
+		const Bytes walk = walkDataRecord(spec);
+		Bytes mega = megaRecord(100, 300, 2);
+		ASSERT_EQ(Sword2::ROUTE_WALK, router->routeFinder(mega.data(), walk.data(), 300, 300, 2));
+		// Record 0 stands; the second step of the walk starts at record 5.
+		ASSERT_EQ(0, Router::walkStep(router->routeMemory(), 5).step);
+		ASSERT_EQ(1, Router::walkStep(router->routeMemory(), 6).step);
+		const int frame = Router::walkStep(router->routeMemory(), 5).frame;
+		WRITE_LE_UINT32(mega.data() + Sword2::ObjectMega::WALK_STEP, 5);
+		gDebugLevel = 5;
+		testing::internal::CaptureStdout();
+		router->stopWalkEarly(mega.data(), walk.data());
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		const std::string mapped = "MAPPED TO WALK: walkAnim[5].frame = " + std::to_string(frame) +
+		                           "  (walking turn-right frame --> walk frame)";
+		EXPECT_EQ(c.logged, out.find(mapped) != std::string::npos) << out;
+		// The step's four records become slow-out frames, then the walk ends.
+		const std::vector<WalkStep> steps = walkOf(router->routeMemory());
+		ASSERT_EQ(9u, steps.size());
+		EXPECT_EQ(0, steps[5].step);
+	}
+}
+
+// A walk to where the character already stands is only its standing frame,
+// the turns to the new direction and the standing frame it ends on, also
+// for a character whose walks end in slow-out frames: no step was walked,
+// so there is none to slow out of (and turning frames mapped as if they
+// were walking frames lie past the character's frames).
+TEST(Sword2Router, ATurnOnTheSpotHasNoSlowOutFrames) {
+	const int kFirstTurnRight = kStanding + 16;  // with standing turns
+	auto slowOut = [](int frames, int standingTurns) {
+		WalkDataSpec w;
+		w.slowOut = frames;
+		w.standingTurns = standingTurns;
+		return w;
+	};
+	struct Case {
+		const char *name;
+		WalkDataSpec walk;
+		int toDir;
+		std::vector<int> frames;
+	} cases[] = {
+		{ "a slow-out as long as a step", slowOut(4, 0), 6,
+		  { kStanding + 2, kStanding + 3, kStanding + 4, kStanding + 5, kStanding + 6 } },
+		{ "a slow-out of two more frames", slowOut(6, 0), 6,
+		  { kStanding + 2, kStanding + 3, kStanding + 4, kStanding + 5, kStanding + 6 } },
+		{ "turning frames", slowOut(4, 1), 6,
+		  { kStanding + 2, kFirstTurnRight + 2, kFirstTurnRight + 3, kFirstTurnRight + 4, kFirstTurnRight + 5,
+		    kStanding + 6 } },
+		{ "a turn shorter than a step", slowOut(4, 0), 0, { kStanding + 2, kStanding + 1, kStanding + 0 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Rig rig;
+		ASSERT_NE(nullptr, rig.start());
+		Router *router = rig.engine->_logic->_routeFinder;
+		rig.engine->_logic->setVar(0, kPlayer);
+		const Bytes mega = megaRecord(100, 300, 2);
+		const Bytes walk = walkDataRecord(c.walk);
+		ASSERT_EQ(Sword2::ROUTE_AT_TARGET, router->routeFinder(mega.data(), walk.data(), 100, 300, c.toDir));
+		std::vector<int> frames;
+		for (const WalkStep &s : walkOf(router->routeMemory())) {
+			frames.push_back(s.frame);
+			EXPECT_EQ(0, s.step);
+			EXPECT_EQ(100, s.x);
+			EXPECT_EQ(300, s.y);
+		}
+		EXPECT_EQ(c.frames, frames);
 	}
 }

@@ -348,3 +348,26 @@ TEST_F(Sword2SaveTest, TheSavedMusicPlaysAgainOrStops) {
 		EXPECT_EQ(c.loopingAfter, e->_sound->loopingMusicId());
 	}
 }
+
+// The saved music starts again through the script function that plays
+// music, so a cue that cannot be played is reported at debug level 5 as
+// it is when a script asks for it.
+TEST_F(Sword2SaveTest, SavedMusicThatCannotPlayIsReportedAsAScriptsWouldBe) {
+	Sword2::Sword2Engine *e = start();
+	ASSERT_NE(nullptr, e);
+	ASSERT_EQ(0u, e->saveToSlot(2, "music"));
+	std::vector<byte> file = plainSave(2);
+	ASSERT_GT(file.size(), 92u);
+	// A cue of a music cluster the game does not have.
+	WRITE_LE_UINT32(file.data() + 88, 5);
+	WRITE_LE_UINT32(file.data(), Sword2::Sword2Engine::saveChecksum(file.data() + 4, (uint32)file.size() - 4));
+	_rig.saves.writeFile("sword2.002", file);
+	const int level = gDebugLevel;
+	gDebugLevel = 5;
+	testing::internal::CaptureStdout();
+	const uint32 result = e->restoreFromSlot(2);
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	ASSERT_EQ(Sword2::SR_OK, result);
+	EXPECT_NE(std::string::npos, out.find("ERROR: streamCompMusic(")) << out;
+}

@@ -159,8 +159,6 @@ TEST(AmuletTimerTest, TheAmuletGlowsWithTheJewelsTheFlagsShow) {
 	engine.setupTimers();
 	engine.setGameFlag(87);   // jewel 1, drawn last with entry 325
 	engine.setGameFlag(0xF1);
-	// A tick wait reads the clock through its last milliseconds.
-	rig.system.setMillisPerClockRead(1);
 	const uint32 t0 = rig.system.getMillis();
 	// The glow's waits spend their last milliseconds reading the clock.
 	rig.system.setMillisPerClockRead(1);

@@ -195,7 +195,7 @@ bool KyraEngine::readSaveGame(Common::SeekableReadStream &in, SaveGameState &sta
 	}
 	const uint32 version = in.readUint32BE();
 	if (version > kSaveVersion) {
-		warning("Savegame is not the right version (%u)", version);
+		warning("Savegame is not the right version (%d)", (int)version);
 		return false;
 	}
 	const SaveVersionLayout &layout = kSaveVersions[version];

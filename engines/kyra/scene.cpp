@@ -857,10 +857,10 @@ int KyraEngine::processSceneChange(int32 *moveTable, int interruptible, int rese
 					break;
 				}
 			}
+			// The last 9 ms are spent running the timers, so the step is
+			// taken on its deadline rather than up to 10 ms after it.
 			if (deadline - _system->getMillis() > 9)
 				delay(10, true);
-			else
-				_system->delayMillis(1);
 		}
 		if (_quitRequested)
 			running = false;

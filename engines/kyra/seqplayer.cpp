@@ -309,7 +309,8 @@ bool SeqPlayer::seq_playSequence(const uint8 *seqData, uint32 size, bool skipSeq
 				if (_vm->gameFlags().lang == Common::JA_JPN && text[_seqDisplayedChar + 1])
 					charStr[1] = text[++_seqDisplayedChar];
 				_screen->printText(charStr, _seqDisplayedTextX, kCaptionY, 15, 12);
-				_seqDisplayedTextX += _screen->getCharWidth((uint8)charStr[0]);
+				// A two-byte character is measured as one, by its whole code.
+				_seqDisplayedTextX += _screen->getCharWidth((uint8)charStr[0] | ((uint8)charStr[1] << 8));
 				++_seqDisplayedChar;
 			}
 			if (!text || !text[_seqDisplayedChar])

@@ -426,11 +426,11 @@ void KyraEngine::waitForChatToFinish(int vocFile, int16 chatDuration, const char
 				}
 				continue;
 			}
+			// The last 9 ms are spent polling, so the frame ends on its
+			// tick rather than up to 10 ms after it.
 			if (frameEnd - _system->getMillis() > 9) {
 				_system->delayMillis(10);
 				_system->updateScreen();
-			} else {
-				_system->delayMillis(1);
 			}
 		}
 		if (_skipRequested)

@@ -232,7 +232,8 @@ void KyraEngine::drawAmulet() {
 			if (queryGameFlag(jewel.flag))
 				_screen->drawShape(0, _shapeTable[jewel.shapes[step]], jewel.x, jewel.y, 0, 0);
 		_screen->updateScreen();
-		delayUntil(_system->getMillis() + 3 * _tickMillis);
+		// The room goes on moving through the glow.
+		waitTicks(3);
 	}
 	_screen->showMouse();
 }

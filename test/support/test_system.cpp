@@ -291,6 +291,7 @@ bool TestSystem::pollEvent(Common::Event &event) {
 			event.type = Common::kEventQuit;
 			return true;
 		}
+		_millis += _options.millisPerEmptyPoll;
 		return false;
 	}
 	const Common::Event next = _events.front();

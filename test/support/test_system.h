@@ -99,6 +99,9 @@ public:
 		// clock, for code that waits by reading the clock or by drawing.
 		uint32 millisPerClockRead = 0;
 		uint32 millisPerScreenUpdate = 0;
+		// The milliseconds a pollEvent that finds no event moves the clock,
+		// for code that polls until a time without sleeping.
+		uint32 millisPerEmptyPoll = 0;
 		// The least a delayMillis moves the clock (a wait of 0 ms too).
 		uint32 minimumDelayMillis = 0;
 		// Whether delayMillis runs the system's own timer manager.
@@ -116,6 +119,8 @@ public:
 	void setMillis(uint32 ms) { _millis = ms; }
 	// As Options::millisPerClockRead, from now on.
 	void setMillisPerClockRead(uint32 ms) { _options.millisPerClockRead = ms; }
+	// As Options::millisPerEmptyPoll, from now on.
+	void setMillisPerEmptyPoll(uint32 ms) { _options.millisPerEmptyPoll = ms; }
 	void advanceMillis(uint32 ms) { _millis += ms; }
 	// Advances the clock by ms in steps of at most 10 ms and runs the timer
 	// manager's tick after each step, as the backend's timer thread would.

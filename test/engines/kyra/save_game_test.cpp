@@ -274,6 +274,9 @@ TEST(Kyra1SaveTest, SavesOfEveryVersionLoadAndBadOnesLeaveTheGameAsItWas) {
 		{ "version 4 has five spare bytes", [](KyraSave &s) { s.version = 4; }, nullptr, true },
 		{ "wrong magic", [](KyraSave &s) { s.magic = "KYRB"; }, "No Kyrandia 1 savefile header", false },
 		{ "newer version", [](KyraSave &s) { s.version = 8; }, "Savegame is not the right version (8)", false },
+		// The version is shown as the signed number the message names.
+		{ "a version past the signed range", [](KyraSave &s) { s.version = 0xFFFFFFFF; },
+		  "Savegame is not the right version (-1)", false },
 		{ "FM-Towns save", [](KyraSave &s) { s.gameType = 4; },
 		  "can not load FM-Towns savefile for this (non FM-Towns) gameversion", false },
 		{ "speech save", [](KyraSave &s) { s.gameType = 2; }, "Can not load cdrom savefile for this (non cdrom) gameversion",

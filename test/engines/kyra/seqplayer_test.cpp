@@ -63,7 +63,7 @@ struct SeqPlayerTest : public ::testing::Test {
 		dat.strings("INTRO-WSA.TXT" + suffix, { "WALK.WSA", "MISSING.WSA" });
 		dat.strings("INTRO-CPS.TXT" + suffix, { "BACK.CPS" });
 		dat.strings("INTRO-COL.TXT" + suffix, { "BACK.COL" });
-		dat.strings("INTRO-STRINGS.ENG" + suffix, { "hello there", "a talking tree" });
+		dat.strings("INTRO-STRINGS.ENG" + suffix, { "hello there", "a talking tree", "\x81\x40" "aa" });
 		rig.game.writeFile("KYRA.DAT", dat.bytes());
 		WsaWriter wsa(kW, kH);
 		wsa.frames = frames;
@@ -232,6 +232,31 @@ TEST_F(SeqPlayerTest, FrenchCaptionsTypeFaster) {
 		const int left = (320 - 53) / 2;
 		EXPECT_EQ(left + c.lastLit, rightmost) << "language " << c.lang;
 	}
+}
+
+// A Japanese caption types two bytes at a time, one character: the next one
+// goes after the whole character's width, as the printed line has it.
+TEST_F(SeqPlayerTest, JapaneseTypewriterMovesOnByTheTwoByteCharactersWidth) {
+	Kyra::GameVariantFlags flags = KyraRig::flags();
+	flags.lang = Common::JA_JPN;
+	Kyra::KyraEngine &e = start(flags);
+	Kyra::Screen &screen = *e.screen();
+	ByteWriter p;
+	p.u8(kTextDisplayEnable).u8(kPrintText).u8(2);
+	for (int i = 0; i < 10; ++i)
+		p.u8(kBreak);
+	p.u8(kEndOfScript);
+	rig.system.setUpdateHook([&] { rig.system.advanceMillis(20); });
+	play(e, p);
+	rig.system.setUpdateHook(nullptr);
+	const int left = (320 - screen.getTextWidth("\x81\x40" "aa")) / 2;
+	// The first character has no glyph in the test font; "aa" follows it.
+	int leftmost = -1;
+	for (int x = 0; x < SCREEN_W && leftmost < 0; ++x)
+		if (screen.getPagePixel(0, x, 180) == 15)
+			leftmost = x;
+	EXPECT_EQ(left + screen.getCharWidth(0x4081), leftmost);
+	EXPECT_EQ(9, screen.getCharWidth(0x4081));
 }
 
 // The frame operand is a signed byte: 133 is -123, which the movie ignores.

@@ -55,6 +55,12 @@ struct TalkTest : public ::testing::Test {
 		screen = engine->screen();
 		standPlayerToTalk(*engine);
 	}
+	// A speech frame reads the clock through its last milliseconds: the
+	// clock has to move on with each reading for the frame to end. With
+	// that, a frame's own work uses up its tick, so tests that look at a
+	// sleep or give an event call it from the first sleep on: the first
+	// frame still sleeps and polls.
+	void clockMovesOnReads() { rig.system.setMillisPerClockRead(1); }
 	Kyra1Game game;
 	KyraRig rig;
 	Kyra::KyraEngine *engine = nullptr;
@@ -69,6 +75,7 @@ TEST_F(TalkTest, TheTextStandsAboveTheSpeakerWhileItSpeaks) {
 			for (int x = 100; x < 220; ++x)
 				if (screen->getPagePixel(0, x, y) == 15)
 					sawText = true;
+		clockMovesOnReads();
 	});
 	const uint32 t0 = rig.system.getMillis();
 	engine->characterSays(-1, "AAA", 0, 10);
@@ -91,6 +98,7 @@ TEST_F(TalkTest, DurationsFollowTheTextAndTheTextSpeed) {
 	// -2: nine ticks a character; speed 2 quarters it. The text speed
 	// counts only when the player reads instead of listening: always on a
 	// release without speech, whatever its voice setting.
+	clockMovesOnReads();
 	for (int voice : { 0, 1 }) {
 		engine->setVoiceSetting(voice);
 		for (const Case &c : { Case{ 1, 3 * 9 }, Case{ 2, 3 * 9 / 4 }, Case{ 0, 3 * 9 * 2 } }) {
@@ -104,10 +112,30 @@ TEST_F(TalkTest, DurationsFollowTheTextAndTheTextSpeed) {
 	}
 	// A click ends a speech that lasts until a click.
 	engine->setTextSpeed(3);
+	rig.system.setMillisPerClockRead(0);
+	rig.system.setDelayHook([&](uint) { clockMovesOnReads(); });
 	rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
 	const uint32 t0 = rig.system.getMillis();
 	engine->characterSays(-1, "AAA", 0, 100);
+	rig.system.setDelayHook(nullptr);
 	EXPECT_LT(rig.system.getMillis() - t0, 200u);
+}
+
+// A speech frame lasts one tick: it sleeps 10 ms while more than 9 remain and
+// reads the events and the clock through the rest, without shorter sleeps.
+// After the first 10 ms sleep the clock moves on by 1 ms with every reading.
+TEST_F(TalkTest, ASpeechFrameSpendsItsLastMillisecondsPollingWithoutSleeping) {
+	std::vector<uint> sleeps;
+	rig.system.setDelayHook([&](uint ms) {
+		sleeps.push_back(ms);
+		rig.system.setMillisPerClockRead(1);
+	});
+	engine->characterSays(-1, "AAA", 0, 10);
+	rig.system.setMillisPerClockRead(0);
+	rig.system.setDelayHook(nullptr);
+	ASSERT_FALSE(sleeps.empty());
+	for (uint ms : sleeps)
+		EXPECT_EQ(10u, ms);
 }
 
 TEST_F(TalkTest, NobodySpeaksInTheLastRoom) {
@@ -155,6 +183,7 @@ TEST_F(TalkFunctionTest, ScriptsPrintSpeakAndShowTheSentenceLine) {
 		for (int x = 140; x < 180 && !sawText; ++x)
 			for (int y = 11; y < 80; ++y)
 				sawText |= screen->getPagePixel(0, x, y) == 15;
+		clockMovesOnReads();
 	});
 	EmcAssembler b;
 	b.function(0).callGame(1, { 0, 0, 5 }).ret();  // o1_characterSays
@@ -167,6 +196,7 @@ TEST_F(TalkFunctionTest, ScriptsPrintSpeakAndShowTheSentenceLine) {
 // empty flask is filled from the water, and only then does the water count.
 TEST_F(TalkFunctionTest, AFullFlaskSaysItIsFullWhateverTheWater) {
 	enum { kFnFillFlaskWithWater = 111, kFullFlask = 65 };
+	clockMovesOnReads();
 	for (int water : { 1, 4, -1, 200 }) {
 		const uint32 t0 = rig.system.getMillis();
 		EmcAssembler a;
@@ -226,6 +256,9 @@ TEST(Kyra1TalkGameTest, TheSpeechReleaseSpeaksTheVoiceOfItsFirstLanguageFile) {
 		driver.setEveryWait([&] {
 			if (!e.queryGameFlag(200))
 				return;
+			// In the room, the speech frames poll the events through their
+			// last milliseconds: the clock moves on with each empty poll.
+			sys.setMillisPerEmptyPoll(1);
 			played = played || e.snd_voiceIsPlaying();
 			// The player's talk colour 15 above its head.
 			for (int y = 0; y < 100 && !sawText; ++y)
@@ -376,6 +409,9 @@ TEST(JapaneseTalkTest, TheMisspelledLineIsSaidCorrected) {
 			for (int i = 0; i < Kyra::SCREEN_OVL_W * Kyra::SCREEN_OVL_H; ++i)
 				drawn += overlay[i] != Kyra::kOverlayTransparent;
 			most = std::max(most, drawn);
+			// The speech frames read the clock through their last
+			// milliseconds: from the first sleep on it moves with each read.
+			rig.system.setMillisPerClockRead(1);
 		});
 		Kyra::ScriptModule module = {};
 		Kyra::ScriptRunState state = {};

@@ -176,4 +176,26 @@ TEST(AmuletTimerTest, TheAmuletGlowsWithTheJewelsTheFlagsShow) {
 	EXPECT_EQ(screen.getPagePixel(10, 5, 5), rig.system.screenPixel(231 + 5, 170 + 5));
 }
 
+// Each glow step waits its three ticks with the room still animated: a
+// changed object is drawn and copied to the screen during the glow, not
+// left for the next frame.
+TEST(AmuletTimerTest, TheRoomGoesOnMovingWhileTheAmuletGlows) {
+	KyraRig rig;
+	Kyra1Game game;
+	game.write(rig.game);
+	Kyra::KyraEngine &engine = rig.started();
+	engine.screen()->setAnimBlockPtr(3750);
+	engine.loadItems();
+	engine.setupTimers();
+	engine.character(0).x1 = 100;
+	engine.character(0).y1 = 100;
+	engine.animator()->animAddNPC(0);
+	Kyra::AnimObject &player = engine.animator()->actors()[0];
+	ASSERT_EQ(1, player.refreshFlag);
+	engine.setGameFlag(87);
+	rig.system.setMillisPerClockRead(1);
+	engine.drawAmulet();
+	EXPECT_EQ(0, player.refreshFlag) << "the player's changed rectangle was not copied during the glow";
+}
+
 } // End of anonymous namespace

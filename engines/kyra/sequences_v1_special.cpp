@@ -388,6 +388,8 @@ void KyraEngine::seq_makeBrandonInv() {
 		setInvisibleLevel(level);
 	_brandonTint = kInvisibleLevelFull + kInvisibleLevelStep;
 	_brandonStatusBits &= ~kBrandonFading;
+	// Every special animation ends on the player standing.
+	showPlayerFrame(kStandingFrame);
 	_screen->showMouse();
 }
 
@@ -400,6 +402,7 @@ void KyraEngine::seq_makeBrandonNormal() {
 		setInvisibleLevel(level);
 	_brandonTint = 0;
 	_brandonStatusBits &= ~(kBrandonSpecialForm2 | kBrandonFading);
+	showPlayerFrame(kStandingFrame);
 	_screen->showMouse();
 }
 

@@ -129,6 +129,29 @@ TEST(Kyra1SpecialAnimTest, InvisibilityFadesInAndOutInSeventeenSteps) {
 	});
 }
 
+// Fading out of sight and back in ends like the other special animations:
+// the player stands (frame 7) and the mouse is shown again.
+TEST(Kyra1SpecialAnimTest, TurningInvisibleAndBackLeavesThePlayerStanding) {
+	NullSoundScope nullSound;
+	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &) {
+		struct Case {
+			const char *name;
+			std::function<void()> play;
+		};
+		const Case cases[] = {
+			{ "turning invisible", [&] { e.seq_makeBrandonInv(); } },
+			{ "turning visible again", [&] { e.seq_makeBrandonNormal(); } },
+		};
+		for (const Case &c : cases) {
+			e.character(0).animFrame = 20;
+			const int hidden = e.screen()->mouseLockCount();
+			c.play();
+			EXPECT_EQ(7, e.character(0).animFrame) << c.name;
+			EXPECT_EQ(hidden, e.screen()->mouseLockCount()) << c.name;
+		}
+	});
+}
+
 TEST(Kyra1SpecialAnimTest, TheWispLastsLongerFarAwayAndTurnsBackInReverse) {
 	NullSoundScope nullSound;
 	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &frames) {

@@ -933,7 +933,7 @@ void ImdPlayer::playFrame(int16 frame, int16 palCmd, int16 palStart, int16 palEn
 	SurfaceDesc *front = draw.sprite(kFrontSlot), *back = draw.sprite(kBackSlot);
 	auto swapped = [&](const std::function<void()> &f) {
 		if (!front || !back)
-			error("Assertion failed surf");
+			error("Assertion failed surf (%s, %d)", __FILE__, __LINE__);
 		front->swapContents(*back);
 		f();
 		front->swapContents(*back);

@@ -603,7 +603,7 @@ void Inter_v2::o2_pasteVars() {
 		const byte sizeV = _varStackValues[_varStackPos];
 		const byte sizeS = _varStackSizes[_varStackPos];
 		if (sizeV != sizeS)
-			error("Assertion failed sizeV == sizeS (%s, %d)", _vm->_game->_totName, _varStackPos);
+			error("Assertion failed sizeV == sizeS (%s, %d)", __FILE__, __LINE__);
 		if (sizeV > _varStackPos) {
 			warning("Inter_v2::o2_pasteVars(): the variable stack holds no %d bytes", sizeV);
 			_varStackPos = 0;
@@ -792,7 +792,8 @@ void Inter_v2::o2_playImd() {
 			_vm->_util->getMouseState(&global._interMouseX, &global._interMouseY, &_vm->_game->_buttonState);
 			storeKey(_vm->_util->checkKey());
 			if ((int16)variable(kVarKey) == breakKey) {
-				if (player._soundState)
+				// Only a video whose own sound plays stops the game's sample.
+				if (player._soundState == 2)
 					_vm->_snd->stopSound(0);
 				return;
 			}

@@ -66,7 +66,7 @@ void SurfaceDesc::allocate() {
 	const uint32 size = (uint32)_width * (uint32)_height;
 	_vidMem = new byte[size > 0 ? size : 1]();
 	if (!_vidMem)
-		error("Assertion failed _vidMem");
+		error("Assertion failed _vidMem (%s, %d)", __FILE__, __LINE__);
 	_ownsVidMem = true;
 }
 
@@ -80,7 +80,7 @@ void SurfaceDesc::resize(int16 width, int16 height) {
 
 void SurfaceDesc::borrowPixels(byte *vidMem) {
 	if (!vidMem)
-		error("Assertion failed vidMem");
+		error("Assertion failed vidMem (%s, %d)", __FILE__, __LINE__);
 	if (_ownsVidMem)
 		delete[] _vidMem;
 	_vidMem = vidMem;
@@ -355,7 +355,7 @@ void Video::freeDriver() {
 SurfaceDesc *Video::createSurface(int16 vidMode, int16 width, int16 height, int16 flags) {
 	if (flags & SCREEN_SURFACE) {
 		if (width != _surfWidth || height != _surfHeight)
-			error("Assertion failed (width == _surfWidth) && (height == _surfHeight)");
+			error("Assertion failed (width == _surfWidth) && (height == _surfHeight) (%s, %d)", __FILE__, __LINE__);
 		_vm->validateVideoMode(vidMode);
 		SurfaceDesc *screen = _vm->_global->_primarySurface;
 		screen->resize(width, height);
@@ -364,7 +364,7 @@ SurfaceDesc *Video::createSurface(int16 vidMode, int16 width, int16 height, int1
 	}
 	_vm->validateVideoMode(vidMode);
 	if (flags & DISABLE_SPR_ALLOC)
-		error("Assertion failed !(flags & DISABLE_SPR_ALLOC)");
+		error("Assertion failed !(flags & DISABLE_SPR_ALLOC) (%s, %d)", __FILE__, __LINE__);
 	if (!(flags & UNALIGNED_WIDTH))
 		width = (int16)((width + 7) & ~7);
 	return new SurfaceDesc(vidMode, width, height);

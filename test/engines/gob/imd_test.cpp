@@ -462,3 +462,27 @@ TEST_F(GobImdTest, AVideoOfANegativeFrameCountEnds) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobImdTest, AScreenSwapWithoutItsSurfaceStopsNamingTheSourceOfTheCheck) {
+	ImdVideo v;
+	v.width = 8;
+	v.height = 4;
+	v.frames = { imdPicture(2, Bytes(32, 5)), imdEnd() };
+	_rig.game->writeFile("swap.imd", writeImd(v));
+	ASSERT_EQ(1, player().openImd("swap.imd", 0, 0, 0, 0));
+	// In the wide mode a frame shown through the back surface is copied to
+	// the screen with the two surfaces swapped: here the front one is gone.
+	EXPECT_DEATH(
+	    {
+		    _rig.engine->_global->_videoMode = 0x14;
+		    player()._frontSlot = 21;
+		    _rig.engine->_draw->_sprites[20] = nullptr;
+		    player().playFrame(0, 0, 0, 255, 0, 1);
+	    },
+	    "Assertion failed surf \\([^,]*imd\\.cpp, [0-9]+\\)");
+	player().closeImd();
+}
+
+} // End of anonymous namespace

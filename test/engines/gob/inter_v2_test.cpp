@@ -168,6 +168,15 @@ TEST_F(GobInterV2Test, TheVariableStackGivesItemsBackLastInFirstOut) {
 	EXPECT_EQ(0, inter()._varStackPos);
 }
 
+TEST_F(GobInterV2Test, AVariableStackWhoseTwoSizesDifferStopsNamingTheSourceOfTheCheck) {
+	// An item whose size byte differs between the values and the tags.
+	inter()._varStackValues[4] = 4;
+	inter()._varStackSizes[4] = 3;
+	inter()._varStackPos = 5;
+	EXPECT_DEATH(run(block({ drawOp(0x43, { u8(1), var(21) }) })),
+	             "Assertion failed sizeV == sizeS \\([^,]*inter_v2\\.cpp, [0-9]+\\)");
+}
+
 TEST_F(GobInterV2Test, GoblinCallsWithoutAHandlerPassOverTheirParameters) {
 	const std::string w = warningsOf([&] {
 		run(block({ goblinCall(9999, { 1, 2, 3 }), goblinCall(500, { 4 }), goblinCall(101, {}), setVar(50, 4) }));
@@ -468,6 +477,41 @@ TEST_F(GobInterV2Test, PrintTextInsertsVariablesOfEveryWidth) {
 } // End of anonymous namespace
 
 namespace {
+
+TEST_F(GobInterV2Test, TheBreakKeyOfAVideoLeavesTheSampleAloneWhileTheVideosSoundHasNotStarted) {
+	// The video carries a sound track whose slices come one at a time: it
+	// is loaded but never started, so a sample the game plays goes on.
+	Gob::ImdPlayer &player = *_rig.engine->_imdPlayer;
+	Gob::Snd &snd = *_rig.engine->_snd;
+	ImdVideo video;
+	video.width = 8;
+	video.height = 4;
+	video.sound = true;
+	video.rate = 22050;
+	video.sliceBytes = 1470;
+	video.sliceCount = 1;
+	for (int f = 0; f < 3; f++)
+		video.frames.push_back(join({ imdSlice(Bytes(1470, 0x80)), imdPicture(2, Bytes(32, (byte)(5 + f))) }));
+	video.frames.push_back(imdEnd());
+	_rig.game->writeFile("clip.imd", writeImd(video));
+
+	byte samples[64];
+	memset(samples, 0x90, sizeof(samples));
+	Gob::SoundSample sample;
+	sample.set(Gob::SoundSample::kTypeSnd, Gob::SoundSample::kSourceBorrowed, samples, sizeof(samples));
+	sample.frequency = 8000;
+	snd.playSample(sample, -1, 8000, 0);
+	ASSERT_EQ(1, snd._sampleActive);
+
+	_rig.system->pushEvent(TestSystem::keyDown('x', 'x'));
+	run(block({ drawOp(0x83, { expr({ str("clip.imd") }), val(-1), val(-1), val(0), val(-1), val('x'), val(0),
+	                           val(0), val(255) }) }));
+	EXPECT_EQ('x', v(0)) << "the break key was seen";
+	EXPECT_EQ(1, player._soundState) << "the video's sound is loaded, not playing";
+	EXPECT_EQ(1, snd._sampleActive) << "the sample plays on";
+	snd.stopSound(0);
+	player.closeImd();
+}
 
 TEST_F(GobInterV2Test, ScriptsPlayVideosAndReadTheirHeaders) {
 	Gob::ImdPlayer &player = *_rig.engine->_imdPlayer;

@@ -70,6 +70,18 @@ TEST_F(GobVideoTest, SurfacesAreAlignedAndTheScreenSurfaceIsThePrimaryOne) {
 	EXPECT_DEATH(video().setVideoMode(0x12), "Video mode 0x12 is not supported!");
 }
 
+TEST_F(GobVideoTest, SurfaceChecksThatFailNameTheirConditionWithTheSourceOfTheCheck) {
+	// Each refused request names the condition it broke and where it was
+	// checked.
+	EXPECT_DEATH(video().createSurface(0x13, 320, 199, Gob::Video::SCREEN_SURFACE),
+	             "Assertion failed \\(width == _surfWidth\\) && \\(height == _surfHeight\\) "
+	             "\\([^,]*video\\.cpp, [0-9]+\\)");
+	EXPECT_DEATH(video().createSurface(0x13, 8, 8, Gob::Video::DISABLE_SPR_ALLOC),
+	             "Assertion failed !\\(flags & DISABLE_SPR_ALLOC\\) \\([^,]*video\\.cpp, [0-9]+\\)");
+	Gob::SurfaceDesc surface(0x13, 8, 8);
+	EXPECT_DEATH(surface.borrowPixels(nullptr), "Assertion failed vidMem \\([^,]*video\\.cpp, [0-9]+\\)");
+}
+
 TEST_F(GobVideoTest, RectanglesLinesAndCirclesAreClippedToTheSurface) {
 	Gob::SurfaceDesc *s = surface(320, 200);
 	video().fillRect(s, 330, 5, 10, 7, 4);

@@ -132,6 +132,10 @@ void Game::loadTotTables() {
 				_vm->_global->_language = _vm->_global->_requestedLanguage;
 		} else {
 			warning("Game: the text table lies beyond the end of \"%s\"", _totName);
+			// A script with texts of its own still takes the language asked
+			// for; only its table is missing.
+			if (textsFromLanguageFile())
+				_vm->_global->_language = _vm->_global->_requestedLanguage;
 		}
 		if (_textTable->data && _textTable->dataSize >= 2) {
 			const int16 count = readS16(_textTable->data);

@@ -56,15 +56,15 @@ uint16 Init::checkFirstScript(const char *name) {
 	const uint32 entry = !header ? 0
 	                     : _vm->_game->shortEntryPoint() ? READ_LE_UINT16(tot + Game::kTotEntryPoint)
 	                                                     : READ_LE_UINT32(tot + Game::kTotEntryPoint);
-	const uint32 resources = size >= Game::kTotHeaderSize ? READ_LE_UINT32(tot + Game::kTotResourcesOffset) : 0;
 	// The count of the script as it runs: a packed entry's own bytes are
 	// no script.
 	const uint16 variables = size >= Game::kTotHeaderSize ? READ_LE_UINT16(tot + kVariableCountOffset) : 0;
 	delete[] tot;
 	// An archive cut short keeps its entries, shortened to what is left: a
-	// script whose entry point or resource table lies beyond its end.
-	const bool damaged = size < Game::kTotHeaderSize || entry >= (uint32)size ||
-	                     (resources != 0xFFFFFFFF && resources >= (uint32)size);
+	// script whose entry point lies beyond its end cannot run. A resource
+	// table past the end is only warned about when the script loads, as for
+	// any other script: the game runs without resources.
+	const bool damaged = size < Game::kTotHeaderSize || entry >= (uint32)size;
 	if (damaged)
 		error("Init: the first script \"%s\" is damaged (%d bytes)%s", name, (int)size, where);
 	return variables;

@@ -319,6 +319,57 @@ TEST(GobEngineStart, ALaterVersionsFirstScriptRunsWhateverFollowsItsSixteenBitEn
 		::testing::ExitedWithCode(0), "");
 }
 
+// The play loop warns about a resource table that lies past the end of its
+// script and runs the script without resources; the first script is no
+// exception. Its header holds everything the start needs.
+TEST(GobEngineStart, AFirstScriptWhoseResourceTableLiesPastItsEndRunsWithoutResources) {
+	enum { kBoxColour = 90 };
+	struct Case {
+		char version;
+		uint32 resourcesAt; // from the end of the script
+	} cases[] = { { '1', 0 }, { '1', 0x1000 }, { '2', 1 }, { '2', 0x1000 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(1, c.version) + " " + std::to_string(c.resourcesAt));
+		TempGameDir dir("gob");
+		GobFixture::TotFile intro;
+		intro.version = c.version;
+		intro.script = GobFixture::block({
+			GobFixture::cmd(3, 3, { GobFixture::w16(101), GobFixture::val(10), GobFixture::val(20), GobFixture::val(30),
+			                        GobFixture::val(15), GobFixture::val(kBoxColour) }),
+			GobFixture::cmd(1, 4, { GobFixture::w16(300) }),
+		});
+		GobFixture::Bytes tot = GobFixture::writeTot(intro);
+		const uint32 at = (uint32)tot.size() + c.resourcesAt;
+		for (int i = 0; i < 4; i++)
+			tot[0x34 + i] = (at >> (8 * i)) & 0xFF;
+		GobFixture::StkArchive stk;
+		stk.entries.push_back({ "intro.tot", tot, false });
+		// The first version is known by its disk archives.
+		if (c.version == '1')
+			writeFiles(dir, { "disk1.stk", "disk2.stk", "disk3.stk", "disk4.stk" });
+		dir.writeFile("intro.stk", GobFixture::writeStk(stk));
+		configureTarget(dir, "gob");
+
+		EXPECT_EXIT(
+			{
+				GameDriver driver(gobSystem());
+				Gob::GobEngine *engine = static_cast<Gob::GobEngine *>(driver.start(Gob::registerPlugin, dir.path()));
+				if (!engine)
+					exit(2);
+				bool sawBox = false;
+				driver.setQuitAction([engine] { engine->_quitRequested = true; });
+				driver.setEveryWait([&] {
+					TestSystem &sys = driver.system();
+					sawBox = sawBox || (sys.screenPixel(20, 25) == kBoxColour && sys.screenPixel(45, 25) != kBoxColour);
+				});
+				const GameDriver::Result r = driver.play({}, 20000);
+				driver.endEngine();
+				exit(r.ok() && sawBox ? 0 : 3);
+			},
+			::testing::ExitedWithCode(0), "");
+	}
+}
+
 TEST(GobEngineStart, TheConfiguredCdDriveIsOpenedUnlessItIsNegative) {
 	struct Case {
 		const char *cdrom; // null: not configured (the default 0)

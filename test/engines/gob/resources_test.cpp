@@ -219,3 +219,47 @@ TEST_F(GobResourcesTest, DamagedTablesLoseWhatLiesOutsideTheFile) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+class GobResourcesV2Test : public ::testing::Test {
+protected:
+	void SetUp() override { ASSERT_NE(nullptr, _rig.engine); }
+
+	GobFixture::Rig _rig{ GobFixture::kVersion2 };
+};
+
+// A later version's TOT that carries its texts itself is played in the
+// language asked for, whether or not its text table can be read.
+TEST_F(GobResourcesV2Test, ATotWithTextsOfItsOwnTakesTheRequestedLanguageWhereverItsTableLies) {
+	struct Case {
+		const char *name;
+		int32 textsPastEnd; // -1: the table the writer placed
+	} cases[] = { { "own.tot", -1 }, { "past.tot", 0 }, { "far.tot", 0x1000 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TotFile tot;
+		tot.version = '2';
+		tot.texts = { bytesOf("ok") };
+		Bytes file = writeTot(tot);
+		if (c.textsPastEnd >= 0) {
+			const uint32 at = (uint32)file.size() + (uint32)c.textsPastEnd;
+			for (int i = 0; i < 4; i++)
+				file[0x30 + i] = (at >> (8 * i)) & 0xFF;
+		}
+		_rig.game->writeFile(c.name, file);
+
+		Gob::Game &game = *_rig.engine->_game;
+		Gob::Global &global = *_rig.engine->_global;
+		global._requestedLanguage = 1;
+		global._language = 2;
+		game.freeTotTables();
+		strcpy(game._totName, c.name);
+		ASSERT_GT(game.readTotFile(c.name), 0);
+		game.loadTotTables();
+		EXPECT_EQ(1, global._language);
+		game.freeTotTables();
+	}
+}
+
+} // End of anonymous namespace

@@ -1315,7 +1315,7 @@ int KyraEngine_v1::o1_copyWSARegion(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_copyWSARegion(%p) (%d, %d, %d, %d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
 	             arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5));
 	const int x = arg(script, 0), y = arg(script, 1), w = arg(script, 2), h = arg(script, 3);
-	if (screenRectArg(x, y, w, h, "x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= SCREEN_W && y + h <= SCREEN_H") &&
+	if (screenRectArg(x, y, w, h, "x1 + w <= SCREEN_W && y1 + h <= SCREEN_H") &&
 	    pageArg(arg(script, 4)) && pageArg(arg(script, 5))) {
 		_screen->hideMouse();
 		_screen->copyRegion(x, y, x, y, w, h, arg(script, 4), arg(script, 5), 0);
@@ -1440,6 +1440,9 @@ int KyraEngine_v1::o1_fillRect(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_fillRect(%p) (%d, %d, %d, %d, %d, 0x%X)", (void *)script, arg(script, 0), arg(script, 1),
 	             arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5));
 	const int x1 = arg(script, 1), y1 = arg(script, 2), x2 = arg(script, 3), y2 = arg(script, 4);
+	// Swapped corners fill nothing, and no check fails for them.
+	if (x2 < x1 || y2 < y1)
+		return 0;
 	if (!pageArg(arg(script, 0)) || !screenRectArg(x1, y1, x2 - x1 + 1, y2 - y1 + 1, "x2 < SCREEN_W && y2 < SCREEN_H"))
 		return 0;
 	_screen->hideMouse();

@@ -211,6 +211,41 @@ TEST_F(MovieFunctionsTest, AFillPastTheScreenWarnsWithTheScreensCheck) {
 	}
 }
 
+// A fill with its corners swapped passes the screen's check: it draws
+// nothing and reports no failed check.
+TEST_F(MovieFunctionsTest, AFillWithSwappedCornersDrawsNothingAndWarnsNothing) {
+	const std::vector<std::vector<int>> fills = {
+		{ 3, 20, 20, 10, 30, 9 },
+		{ 3, 10, 30, 20, 20, 9 },
+	};
+	for (const std::vector<int> &fill : fills) {
+		testing::internal::CaptureStderr();
+		call(kFnFillRect, fill);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(std::string::npos, err.find("Assertion failed")) << fill[1] << ", " << fill[2] << ": " << err;
+		EXPECT_EQ(0, screen->getPagePixel(3, 15, 25));
+	}
+}
+
+// A copy whose rectangle runs past the screen is the screen's own failed
+// check: the game goes on with the target page unchanged, and the warning
+// names the check that failed.
+TEST_F(MovieFunctionsTest, ACopyPastTheScreenWarnsWithTheScreensCheck) {
+	screen->fillRect(0, 0, 319, 199, 9, 3);
+	const std::vector<std::vector<int>> copies = {
+		{ 310, 0, 20, 5, 3, 0 },
+		{ 0, 190, 5, 20, 3, 0 },
+	};
+	for (const std::vector<int> &copy : copies) {
+		testing::internal::CaptureStderr();
+		call(kFnCopyWSARegion, copy);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find("Assertion failed x1 + w <= SCREEN_W && y1 + h <= SCREEN_H"))
+			<< copy[0] << ", " << copy[1] << ": " << err;
+		EXPECT_EQ(0, screen->getPagePixel(0, copy[0] + 1, copy[1] + 1));
+	}
+}
+
 // A page number past the sixteen pages is the screen's failed page check:
 // every function that takes a page warns with that check and goes on.
 TEST_F(MovieFunctionsTest, APagePastTheSixteenWarnsWithTheScreensPageCheck) {

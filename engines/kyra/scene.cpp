@@ -219,6 +219,7 @@ const char *KyraEngine::roomName(int sceneId) {
 }
 
 void KyraEngine::setupSceneResource(int sceneId) {
+	debugChannel(9, kDebugMain, "KyraEngine::setupSceneResource(%d)", sceneId);
 	if (!_flags.speech)
 		return;
 	static const char *const kRoomArchives[] = { ".VRM", ".PAK", ".APK" };
@@ -334,6 +335,7 @@ void KyraEngine::setSceneFile(int roomIndex, int nameIndex) {
 }
 
 void KyraEngine::transcendScenes(int roomIndex, int nameIndex) {
+	debugChannel(9, kDebugMain, "KyraEngine::transcendScenes(%d, %d)", roomIndex, nameIndex);
 	KYRA_ASSERT(roomIndex >= 0 && roomIndex < _roomTableSize);
 	if (_flags.speech)
 		_res->unloadPakFile(Common::String(roomName(roomIndex)) + ".VRM");
@@ -351,6 +353,7 @@ void KyraEngine::transcendScenes(int roomIndex, int nameIndex) {
 }
 
 void KyraEngine::startSceneScript(int brandonAlive) {
+	debugChannel(9, kDebugMain, "KyraEngine::startSceneScript(%d)", brandonAlive);
 	const char *name = roomName(_currentRoom);
 	_screen->loadBitmap((Common::String(name) + ".CPS").c_str(), 3, 3,
 	                    _flags.platform == Common::kPlatformAmiga ? _screen->getPalette(0) : 0);
@@ -369,6 +372,7 @@ void KyraEngine::startSceneScript(int brandonAlive) {
 }
 
 void KyraEngine::initSceneData(int facing, int unk1, int brandonAlive) {
+	debugChannel(9, kDebugMain, "KyraEngine::initSceneData(%d, %d, %d)", facing, unk1, brandonAlive);
 	const int top = _walkLimits & 0xFF, bottom = _walkLimits >> 8;
 	Character &player = _characterList[0];
 	int x = 0, y = 0;
@@ -667,6 +671,7 @@ void KyraEngine::setCharacterPositionWithUpdate(int character) {
 }
 
 void KyraEngine::moveCharacterToPos(int character, int facing, int xpos, int ypos) {
+	debugChannel(9, kDebugMain, "KyraEngine::moveCharacterToPos(%d, %d, %d, %d)", character, facing, xpos, ypos);
 	KYRA_ASSERT(character >= 0 && character < kCharacterCount);
 	Character &ch = _characterList[character];
 	ch.facing = (uint8)facing;
@@ -704,6 +709,7 @@ void KyraEngine::holdWalkTimers(bool hold) {
 }
 
 int KyraEngine::changeScene(int facing) {
+	debugChannel(9, kDebugMain, "KyraEngine::changeScene(%d)", facing);
 	if (queryGameFlag(kFlagWalkAnywhere) && _characterList[0].sceneId == kRoomWalkAnywhere)
 		return 0;
 	const Character &player = _characterList[0];

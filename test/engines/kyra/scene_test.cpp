@@ -6,7 +6,10 @@
 
 #include "engines/kyra/animator.h"
 #include "engines/kyra/kyra.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/staticres.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
@@ -296,6 +299,39 @@ TEST(Kyra1RoomEntryTest, AWalkInFromAnExitRectangleKeepsTheEntrancesOtherCoordin
 			ASSERT_EQ(1, e.changeScene(2)) << "facing " << c.facing;
 			EXPECT_EQ(6, e.currentRoom());
 			EXPECT_EQ(c.at, playerPlace(e)) << "facing " << c.facing;
+		}
+	});
+}
+
+// Every operation of a room change writes its name on the engine's "Main"
+// channel at level 9, as the room change itself does.
+TEST(Kyra1RoomEntryTest, TheRoomChangeOperationsTraceTheirNamesOnTheMainChannel) {
+	Kyra1Game game;
+	game.firstRoomExits[1] = 6;  // east
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		struct Case {
+			const char *name;
+			std::function<void()> act;
+		};
+		const Case cases[] = {
+			{ "KyraEngine::setupSceneResource(", [&] { e.enterNewScene(6, 2, 0, 0, 1); } },
+			{ "KyraEngine::startSceneScript(", [&] { e.enterNewScene(5, 2, 0, 0, 1); } },
+			{ "KyraEngine::initSceneData(", [&] { e.enterNewScene(6, 2, 0, 0, 1); } },
+			{ "KyraEngine::transcendScenes(", [&] { e.transcendScenes(6, e.room(6)->nameIndex); } },
+			{ "KyraEngine::moveCharacterToPos(", [&] { e.moveCharacterToPos(0, 2, e.character(0).x1 + 8, e.character(0).y1); } },
+			{ "KyraEngine::changeScene(", [&] { e.changeScene(2); } },
+		};
+		for (const Case &c : cases) {
+			const int level = gDebugLevel;
+			const uint32 mask = gEngineDebugMask;
+			gDebugLevel = 9;
+			gEngineDebugMask = Kyra::kDebugMain;
+			testing::internal::CaptureStdout();
+			c.act();
+			const std::string out = testing::internal::GetCapturedStdout();
+			gDebugLevel = level;
+			gEngineDebugMask = mask;
+			EXPECT_NE(std::string::npos, out.find(c.name)) << c.name << "\n" << out;
 		}
 	});
 }

@@ -831,10 +831,11 @@ TEST_F(GobCollisionV2Test, AnswersAreComparedFoldedOrExactlyByTheFieldsKind) {
 	draw._fonts[0] = nullptr;
 }
 
-TEST_F(GobCollisionV2Test, ATextLongerThanItsFieldKeepsTheCursorAtItsEnd) {
-	// The cursor starts behind the text and is pulled back into the field
-	// only when it stands just past the field's last character; a longer
-	// text keeps it where the text ends. Variable 56 tells the position.
+TEST_F(GobCollisionV2Test, ATextLongerThanItsFieldHasItsCursorOnTheFieldsLastCell) {
+	// The cursor starts behind the text and is pulled back onto the field's
+	// last cell when it would stand past it, also for a text longer than the
+	// field: past the field it would be drawn over what lies beside it.
+	// Variable 56 tells the position.
 	Gob::Draw &draw = *_rig.engine->_draw;
 	draw._fonts[0] = loadFont(solidLetFont('A', 'z'));
 	struct Case {
@@ -843,7 +844,7 @@ TEST_F(GobCollisionV2Test, ATextLongerThanItsFieldKeepsTheCursorAtItsEnd) {
 	} cases[] = {
 		{ "AB", 2 },     // inside the field
 		{ "ABC", 2 },    // just past it: back onto the last character
-		{ "ABCDE", 5 },  // longer than the field: at the text's end
+		{ "ABCDE", 2 },  // longer than the field: on its last cell too
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.text);

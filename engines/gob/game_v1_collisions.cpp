@@ -754,7 +754,9 @@ void Game_v1::collisionsBlock() {
 		chosen = -1;
 	}
 
-	if (chosen >= 0 && (_clickedId & (later ? 0xFFF : 0x7FFF)) == stopNumber)
+	// The fields are checked whenever the block ends on its stop number,
+	// also when no area was chosen (a quit or the end of the script).
+	if ((_clickedId & (later ? 0xFFF : 0x7FFF)) == stopNumber)
 		checkFields(fields, fieldCount);
 	if (later && _mouseMode == 1)
 		draw.blitCursor();

@@ -831,6 +831,68 @@ TEST_F(GobCollisionV2Test, AnswersAreComparedFoldedOrExactlyByTheFieldsKind) {
 	draw._fonts[0] = nullptr;
 }
 
+TEST_F(GobCollisionV2Test, ATextLongerThanItsFieldHasItsCursorOnTheFieldsLastCell) {
+	// The cursor starts behind the text and is pulled back onto the field's
+	// last cell when it would stand past it, also for a text longer than the
+	// field: past the field it would be drawn over what lies beside it.
+	// Variable 56 tells the position.
+	Gob::Draw &draw = *_rig.engine->_draw;
+	draw._fonts[0] = loadFont(solidLetFont('A', 'z'));
+	struct Case {
+		const char *text;
+		uint32 cursor;
+	} cases[] = {
+		{ "AB", 2 },     // inside the field
+		{ "ABC", 2 },    // just past it: back onto the last character
+		{ "ABCDE", 2 },  // longer than the field: on its last cell too
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		AreaDecl field;
+		field.kind = 3;
+		field.left = 40;
+		field.top = 40;
+		field.width = 3;
+		field.height = 10;
+		// Past variables 17 to 56, which the editing clears first.
+		field.fieldVar = 60;
+		AreaDecl done = areaAt(2, 200, 10, {}, block({ mark(3) }));
+		done.key = 0x3B00;
+		CollisionBlock screen;
+		screen.areas = { field, done };
+		const std::vector<Batch> f1 = { { TestSystem::keyDown(Common::KEYCODE_F1, Common::ASCII_F1) } };
+		runBlock(screen, f1, [&](Gob::Game &) { inter().writeVarString(60 * 4, c.text); });
+		EXPECT_TRUE(ended);
+		EXPECT_EQ(c.cursor, inter().variable(56));
+	}
+	delete draw._fonts[0];
+	draw._fonts[0] = nullptr;
+}
+
+TEST_F(GobCollisionV2Test, ABlockLeftByAQuitChecksItsFieldsWhenNoAreaIsItsStopArea) {
+	// The first declaration is the block's stop area (number 0); the player
+	// quits while editing the field, so no area is chosen and the chosen
+	// id stays 0, which is that stop number: the fields are checked.
+	Gob::Draw &draw = *_rig.engine->_draw;
+	draw._fonts[0] = loadFont(solidLetFont('A', 'z'));
+	AreaDecl field;
+	field.kind = 3;
+	field.left = 40;
+	field.top = 40;
+	field.width = 3;
+	field.height = 10;
+	field.fieldVar = 60;
+	CollisionBlock screen;
+	screen.areas = { areaAt(20, 200, 10, {}, block({ mark(3) })), field };
+	runBlock(screen, {});
+	EXPECT_TRUE(quit);
+	EXPECT_FALSE(ended);
+	EXPECT_EQ(1u, inter().variable(17)) << "every counted field matched: none was counted";
+	EXPECT_EQ(2u, inter().variable(18)) << "a field without answers";
+	delete draw._fonts[0];
+	draw._fonts[0] = nullptr;
+}
+
 // A field whose font slot is empty is bad data: it warns, and the screen
 // still waits for the player, whose key picks the other area. The block
 // runs in a child process with an alarm, so that a wait that never reads

@@ -275,10 +275,14 @@ TEST(InstallerDeathTest, ANameListEndingInACarriageReturnFailsItsAssertion) {
 	// The list's last byte is a CR whose LF is not among the list's bytes;
 	// block 1 follows.
 	const std::string list = "NAMES.LST\r\nONE.TXT\r";
-	Bytes package = { 0, 0, 0, (uint8)list.size(), 0, 0, 0 };
-	package.insert(package.end(), list.begin(), list.end());
-	const Bytes block = { 1, 0, 0, 0, 0x42 };
-	package.insert(package.end(), block.begin(), block.end());
+	Bytes package;
+	package.reserve(64);
+	for (byte b : { 0, 0, 0, (int)list.size(), 0, 0, 0 })
+		package.push_back(b);
+	for (char ch : list)
+		package.push_back((byte)ch);
+	for (byte b : { 1, 0, 0, 0, 0x42 })
+		package.push_back(b);
 	EXPECT_DEATH({
 		KyraRig rig;
 		rig.game.writeFile("WESTWOOD.001", package);

@@ -42,7 +42,7 @@ struct SaveRig {
 	SaveRig() {
 		ClusterSet set;
 		addResidentSections(set);
-		for (uint32 section = 0; section < TOTAL_SECTIONS; section++)
+		for (uint32 section = 0; section < SECTION_COUNT; section++)
 			if (compactListId(section) && !set.has(compactListId(section)))
 				set.resource(compactListId(section)) = compactSectionBytes({ { 1 } }, false);
 		writeClusters(game, set);

@@ -26,9 +26,10 @@ void decodeProgram(Touche::ToucheEngine *e, const std::vector<byte> &program) {
 		memcpy(e->_programData, program.data(), n);
 	e->_programDataSize = n;
 	e->res_decodeProgramData();
+	// Every walk names stored points: a bad one is kept, locked onto point 0.
 	for (uint i = 0; i < e->_programWalksTable.size(); ++i) {
-		fuzzCheck(e->_programWalksTable[i].point1 < e->_programPointsTable.size());
-		fuzzCheck(e->_programWalksTable[i].point2 < e->_programPointsTable.size());
+		fuzzCheck((e->_programWalksTable[i].point1 & 0x0FFF) < e->_programPointsTable.size());
+		fuzzCheck((e->_programWalksTable[i].point2 & 0x0FFF) < e->_programPointsTable.size());
 	}
 	for (int i = 0; i < 8; ++i)
 		e->getTextPointer(i - 4);

@@ -203,8 +203,12 @@ bool INSFile::readTable(Common::File &file) {
 		if (c == 0x0D) {
 			// A carriage return is always followed by its line feed, the
 			// list's last one too.
-			if (i + 1 >= listLength || file.readByte() != 0x0A)
-				error("Assertion failed %s (%s, %d)", "c == 0x0A", __FILE__, __LINE__);
+			// Kept as a warning: the package is refused, and a game that needs
+			// it stops on its missing files.
+			if (i + 1 >= listLength || file.readByte() != 0x0A) {
+				warning("Assertion failed %s (%s, %d)", "c == 0x0A", __FILE__, __LINE__);
+				return false;
+			}
 			++i;
 			ArchiveEntry entry = { hashName(name.c_str()), 0, 0 };
 			_files.push_back(entry);

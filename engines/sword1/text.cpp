@@ -10,6 +10,13 @@ namespace Sword1 {
 
 namespace {
 
+// Far more than any screen of text.
+const uint64 kMaxTextSpritePixels = 64u << 20;
+
+} // End of anonymous namespace
+
+namespace {
+
 const uint8 kFirstGlyph = 32;
 // Codes below the font's first character are measured and drawn as this.
 const uint8 kStandInGlyph = 64;
@@ -153,8 +160,9 @@ void Text::buildTextSprite(uint8 slot, const uint8 *text, uint16 maxWidth, uint8
 			sprWidth = lines[i].width;
 	const uint32 sprHeight = (uint32)_charHeight * numLines;
 	// The glyphs' sizes come from the font: a height past the sprite's
-	// 16-bit field could not be written into its header.
-	if (sprHeight > 0xFFFF)
+	// 16-bit field could not be written into its header, and a damaged font
+	// would ask for gigabytes.
+	if (sprHeight > 0xFFFF || (uint64)sprWidth * sprHeight > kMaxTextSpritePixels)
 		error("Text: a text sprite of %dx%d pixels is too large", sprWidth, sprHeight);
 	const uint32 pixels = (uint32)sprWidth * sprHeight;
 	// Zeroed as it is allocated: a large sprite's pages then stay untouched

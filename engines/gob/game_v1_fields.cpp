@@ -169,18 +169,22 @@ int16 Game_v1::inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgCo
 		if (later && global._variables)
 			inter.writeVariable(kVarCursorPos, (uint32)(int32)pos);
 
-		int16 key = 0;
-		for (;;) {
-			const int16 cursorX = x + pos * font->glyphWidth;
-			// Shown through the same fill that takes it back, so both land on
-			// the field's row, back-surface offsets included.
+		// The cursor's pixel row under the field, in one colour.
+		const auto fillCursorRow = [&](int16 cursorX, int16 colour) {
 			draw._destSprite = Draw::kBackSurface;
 			draw._destX = cursorX;
 			draw._destY = y + height - 1;
 			draw._rectRight = font->glyphWidth;
 			draw._rectBottom = 1;
-			draw._bgColor = textColor;
+			draw._bgColor = colour;
 			draw.spriteOperation(Draw::kOpFillRect | (later ? (int16)kOpNoOffsets : (int16)0));
+		};
+		int16 key = 0;
+		for (;;) {
+			const int16 cursorX = x + pos * font->glyphWidth;
+			// Shown through the same fill that takes it back, so both land on
+			// the field's row, back-surface offsets included.
+			fillCursorRow(cursorX, textColor);
 			key = 0;
 			if (firstCycle) {
 				// The later versions take a key of this first look too.
@@ -199,13 +203,7 @@ int16 Game_v1::inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgCo
 				}
 			}
 			// The cursor goes again, the character under it comes back.
-			draw._destSprite = Draw::kBackSurface;
-			draw._destX = cursorX;
-			draw._destY = y + height - 1;
-			draw._rectRight = font->glyphWidth;
-			draw._rectBottom = 1;
-			draw._bgColor = bgColor;
-			draw.spriteOperation(Draw::kOpFillRect | (later ? (int16)kOpNoOffsets : (int16)0));
+			fillCursorRow(cursorX, bgColor);
 			printFieldText(cursorX, y + textRowOffset(fontIndex, height), textColor, cursorChar, fontIndex);
 			if (key != 0 || *resId != 0)
 				break;

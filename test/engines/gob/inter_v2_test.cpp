@@ -15,6 +15,7 @@
 #include "engines/gob/gob.h"
 #include "engines/gob/imd.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/mult.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/video.h"
@@ -658,6 +659,72 @@ TEST_F(GobInterV2Test, ARotationOfOneColourStillPointsTheDescriptionAtThePalette
 	EXPECT_EQ(0, global._redPalette[7]);
 	EXPECT_EQ(0, memcmp(before, draw._palette256, sizeof(before)));
 	global._pPaletteDesc->colors = draw._palette256;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobInterV2Test, ARotationWhoseRangeEndsBelowItsStartStillMovesItsSavedColourAndSendsThePalette) {
+	// No colour lies between the two ends, so only the saved one moves: up,
+	// the colour at the high end goes to the low end; down, the other way.
+	Gob::Draw &draw = *_rig.engine->_draw;
+	Gob::Global &global = *_rig.engine->_global;
+	global._setAllPalette = true;
+	global._pPaletteDesc = &global._paletteStruct;
+	struct Case {
+		const char *what;
+		int16 slot;
+		int to;
+		byte value;
+	} cases[] = {
+		{ "up", 1, 7, 5 },
+		{ "down", -1, 5, 7 },
+	};
+	for (const Case &c : cases) {
+		for (int k = 0; k < 256 * 3; k++)
+			draw._palette256[k] = (byte)(k / 3);
+		global._pPaletteDesc->colors = draw._palette256;
+		memset(global._redPalette, 0, sizeof(global._redPalette));
+		run(block({ cmd(1, 7, { w16(0), val(0), val(0) }), cmd(1, 7, { w16(c.slot), val(7), val(5) }) }));
+		inter().animPalette();
+		EXPECT_EQ(c.value, draw._palette256[c.to * 3]) << c.what;
+		EXPECT_EQ(6, draw._palette256[6 * 3]) << c.what;
+		EXPECT_EQ(c.value, global._redPalette[c.to]) << c.what << ": the palette is sent";
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobInterV2Test, ObjectsMadeAgainForAnotherCountStartOnTheFirstCellWithTheirDataUntagged) {
+	Gob::Mult &mult = *_rig.engine->_mult;
+	const uint16 xVars = 10, yVars = 20, dataVars = 40;
+	const auto init = [&](int16 count) {
+		return drawOp(0x14, { w16(0), w16(0), w16(320), w16(200), w16(count), var(xVars), var(yVars), var(dataVars) });
+	};
+	run(block({ init(2) }));
+	ASSERT_NE(nullptr, mult._multObjects);
+	ASSERT_EQ(2, mult._objCount);
+	for (int i = 0; i < 2; i++)
+		EXPECT_EQ(1, mult._multObjects[i].cellX) << i;
+
+	// Another count: the old objects go with a warning and three new ones
+	// are made, each as a new object is.
+	const std::string w = warningsOf([&] {
+		run(block({ setVar(dataVars, 7), setVar(dataVars + 2, 7), setVar(dataVars + 4, 7), init(3) }));
+	});
+	EXPECT_NE(std::string::npos, w.find("Initializing new objects without having cleaned up the old ones at first")) << w;
+	ASSERT_NE(nullptr, mult._multObjects);
+	ASSERT_EQ(3, mult._objCount);
+	const uint32 record = 4 * (uint32)_rig.engine->_global->_varRecordSize;
+	for (int i = 0; i < 3; i++) {
+		EXPECT_EQ(1, mult._multObjects[i].cellX) << i;
+		EXPECT_EQ(1, mult._multObjects[i].cellY) << i;
+		for (uint32 k = 0; k < record; k++)
+			EXPECT_EQ(0, tag(dataVars * 4 + i * record + k)) << i << " byte " << k;
+	}
 }
 
 } // End of anonymous namespace

@@ -72,6 +72,13 @@ protected:
 	Gob::Inter &inter() { return *_rig.engine->_inter; }
 	Gob::Game &game() { return *_rig.engine->_game; }
 
+	// Rotation slot 0 left still, slot 1 set to (direction, low, high), and
+	// one step of the rotation taken.
+	void rotateOneSlot(int16 direction, int16 low, int16 high) {
+		run(block({ cmd(1, 7, { w16(0), val(0), val(0) }), cmd(1, 7, { w16(direction), val(low), val(high) }) }));
+		inter().animPalette();
+	}
+
 	// Runs script as the entry of a version-2 TOT whose header counts
 	// headerVariables variables.
 	void run(const Bytes &script, uint32 headerVariables = kVariables) {
@@ -626,8 +633,9 @@ TEST_F(GobInterV2Test, RenderFlagsSpriteFontsSpritesAndTheMemoryReport) {
 
 namespace {
 
-// A rotation slot whose range is a single colour still takes its step: the
-// description is pointed at the 256-colour palette, which is then sent.
+// A rotation slot whose range is a single colour, or ends below its start,
+// still takes its step: the description is pointed at the 256-colour
+// palette, which is then sent.
 TEST_F(GobInterV2Test, ARotationOfOneColourStillPointsTheDescriptionAtThePaletteAndSendsIt) {
 	Gob::Draw &draw = *_rig.engine->_draw;
 	Gob::Global &global = *_rig.engine->_global;
@@ -643,21 +651,24 @@ TEST_F(GobInterV2Test, ARotationOfOneColourStillPointsTheDescriptionAtThePalette
 		SCOPED_TRACE(slot);
 		global._pPaletteDesc->colors = other;
 		memset(global._redPalette, 0, sizeof(global._redPalette));
-		run(block({ cmd(1, 7, { w16(0), val(0), val(0) }), cmd(1, 7, { w16(slot), val(5), val(5) }) }));
-		inter().animPalette();
+		rotateOneSlot(slot, 5, 5);
 		EXPECT_EQ(draw._palette256, global._pPaletteDesc->colors);
 		EXPECT_EQ(7, global._redPalette[7]) << "the palette is sent";
 	}
-	// A range that ends below its start turns nothing and sends nothing.
+	// A range that ends below its start moves no colour between its ends:
+	// only the saved colour, taken from the description's colours, goes to
+	// the low end of the 256-colour palette, which is then sent.
 	global._pPaletteDesc->colors = other;
 	memset(global._redPalette, 0, sizeof(global._redPalette));
 	byte before[256 * 3];
 	memcpy(before, draw._palette256, sizeof(before));
-	run(block({ cmd(1, 7, { w16(0), val(0), val(0) }), cmd(1, 7, { w16(1), val(7), val(5) }) }));
-	inter().animPalette();
-	EXPECT_EQ(other, global._pPaletteDesc->colors);
-	EXPECT_EQ(0, global._redPalette[7]);
-	EXPECT_EQ(0, memcmp(before, draw._palette256, sizeof(before)));
+	rotateOneSlot(1, 7, 5);
+	EXPECT_EQ(draw._palette256, global._pPaletteDesc->colors);
+	for (int k = 0; k < 3; k++)
+		EXPECT_EQ(9, draw._palette256[7 * 3 + k]) << "the saved colour reaches the low end";
+	EXPECT_EQ(0, memcmp(before, draw._palette256, 7 * 3)) << "nothing below it moves";
+	EXPECT_EQ(0, memcmp(before + 8 * 3, draw._palette256 + 8 * 3, sizeof(before) - 8 * 3)) << "nothing above it moves";
+	EXPECT_EQ(9, global._redPalette[7]) << "the palette is sent";
 	global._pPaletteDesc->colors = draw._palette256;
 }
 
@@ -686,8 +697,7 @@ TEST_F(GobInterV2Test, ARotationWhoseRangeEndsBelowItsStartStillMovesItsSavedCol
 			draw._palette256[k] = (byte)(k / 3);
 		global._pPaletteDesc->colors = draw._palette256;
 		memset(global._redPalette, 0, sizeof(global._redPalette));
-		run(block({ cmd(1, 7, { w16(0), val(0), val(0) }), cmd(1, 7, { w16(c.slot), val(7), val(5) }) }));
-		inter().animPalette();
+		rotateOneSlot(c.slot, 7, 5);
 		EXPECT_EQ(c.value, draw._palette256[c.to * 3]) << c.what;
 		EXPECT_EQ(6, draw._palette256[6 * 3]) << c.what;
 		EXPECT_EQ(c.value, global._redPalette[c.to]) << c.what << ": the palette is sent";

@@ -370,6 +370,50 @@ TEST(GobEngineStart, AFirstScriptWhoseResourceTableLiesPastItsEndRunsWithoutReso
 	}
 }
 
+// A script whose code starts right after its entry point ends before the
+// header's later fields; the play loop reads those as 0 and runs it, the
+// first script as any other.
+TEST(GobEngineStart, AFirstScriptEndingInsideTheHeaderRunsFromItsEntryPoint) {
+	enum { kCodeAt = 0x68 };
+	for (char version : { '1', '2' }) {
+		SCOPED_TRACE(std::string(1, version));
+		TempGameDir dir("gob");
+		GobFixture::TotFile intro;
+		intro.version = version;
+		intro.script = GobFixture::block({ GobFixture::cmd(1, 4, { GobFixture::w16(300) }) });
+		const GobFixture::Bytes whole = GobFixture::writeTot(intro);
+		GobFixture::Bytes tot(whole.begin(), whole.begin() + kCodeAt);
+		tot.insert(tot.end(), whole.begin() + 0x80, whole.begin() + 0x80 + intro.script.size());
+		ASSERT_LT(tot.size(), 0x80u);
+		for (int i = 0; i < 4; i++) {
+			tot[0x30 + i] = 0xFF; // no texts
+			tot[0x34 + i] = 0xFF; // no resources
+			tot[0x64 + i] = 0;
+		}
+		// 32 bits in the first version, 16 in the later ones.
+		tot[0x64] = kCodeAt;
+		GobFixture::StkArchive stk;
+		stk.entries.push_back({ "intro.tot", tot, false });
+		if (version == '1')
+			writeFiles(dir, { "disk1.stk", "disk2.stk", "disk3.stk", "disk4.stk" });
+		dir.writeFile("intro.stk", GobFixture::writeStk(stk));
+		configureTarget(dir, "gob");
+
+		EXPECT_EXIT(
+			{
+				GameDriver driver(gobSystem());
+				Gob::GobEngine *engine = static_cast<Gob::GobEngine *>(driver.start(Gob::registerPlugin, dir.path()));
+				if (!engine)
+					exit(2);
+				driver.setQuitAction([engine] { engine->_quitRequested = true; });
+				const GameDriver::Result r = driver.play({}, 20000);
+				driver.endEngine();
+				exit(r.ok() ? 0 : 3);
+			},
+			::testing::ExitedWithCode(0), "");
+	}
+}
+
 TEST(GobEngineStart, TheConfiguredCdDriveIsOpenedUnlessItIsNegative) {
 	struct Case {
 		const char *cdrom; // null: not configured (the default 0)

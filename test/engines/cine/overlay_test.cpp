@@ -80,6 +80,32 @@ TEST_F(CineOverlayTest, AFullOverlayListTakesNoMore) {
 	EXPECT_EQ(1, count());
 }
 
+// The list has no length of its own: every node added is kept, in draw
+// order, however many a script adds.
+TEST_F(CineOverlayTest, TheOverlayListKeepsEveryNodeAdded) {
+	auto count = [] {
+		int n = 0;
+		for (const Cine::OverlayEntry *node = Cine::overlayList.next; node; node = node->next)
+			n++;
+		return n;
+	};
+	const int objects = 1000;
+	for (int i = 0; i < objects; i++)
+		Cine::addOverlay(i % 200, Cine::kOverlaySprite);
+	EXPECT_EQ(objects, count());
+	Cine::addMessageOverlay(3, 0, 0, 100, 1);
+	Cine::addFailureOverlay(1);
+	EXPECT_EQ(objects + 2, count());
+	ASSERT_TRUE(Cine::overlayList.previous);
+	EXPECT_EQ(Cine::kOverlayFailure, Cine::overlayList.previous->type);
+	EXPECT_EQ(Cine::kOverlayMessage, Cine::overlayList.previous->previous->type);
+	int removed = 0;
+	for (int i = 0; i < objects; i++)
+		removed += Cine::removeOverlay(i % 200, Cine::kOverlaySprite) == 0;
+	EXPECT_EQ(objects, removed);
+	EXPECT_EQ(2, count());
+}
+
 TEST_F(CineOverlayTest, SpritesAreDrawnInOrderThroughTheirMasks) {
 	makeFrame(0, 5);
 	makeFrame(1, 6);

@@ -336,4 +336,40 @@ TEST(Kyra1RoomEntryTest, TheRoomChangeOperationsTraceTheirNamesOnTheMainChannel)
 	});
 }
 
+// The room and character operations a room change and a walk are made of
+// write their names on the "Main" channel at level 9 as well, each one on
+// its own.
+TEST(Kyra1RoomEntryTest, TheRoomAndCharacterOperationsTraceTheirNamesOnTheMainChannel) {
+	Kyra1Game game;
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		struct Case {
+			const char *name;
+			std::function<void()> act;
+		};
+		const Case cases[] = {
+			{ "::setSceneFile(", [&] { e.setSceneFile(e.currentRoom(), e.room(e.currentRoom())->nameIndex); } },
+			{ "::loadRoomMask(", [&] { e.loadRoomMask(e.currentRoom()); } },
+			{ "::showRoomScreen(", [&] { e.showRoomScreen(1); } },
+			{ "::setCharacterPosition(", [&] { e.setCharacterPosition(0, 0); } },
+			{ "::setCharacterPositionHelper(", [&] { e.setCharacterPosition(0, 0); } },
+			{ "::setCharacterPositionWithUpdate(", [&] { e.setCharacterPositionWithUpdate(0); } },
+			{ "::setDefaultCharPosition(", [&] { e.setDefaultCharPosition(5); } },
+			{ "::placeCharactersInDefaultRooms(", [&] { e.placeCharactersInDefaultRooms(); } },
+			{ "::getOppositeFacingDirection(", [&] { Kyra::KyraEngine::getOppositeFacingDirection(3); } },
+		};
+		for (const Case &c : cases) {
+			const int level = gDebugLevel;
+			const uint32 mask = gEngineDebugMask;
+			gDebugLevel = 9;
+			gEngineDebugMask = Kyra::kDebugMain;
+			testing::internal::CaptureStdout();
+			c.act();
+			const std::string out = testing::internal::GetCapturedStdout();
+			gDebugLevel = level;
+			gEngineDebugMask = mask;
+			EXPECT_NE(std::string::npos, out.find(c.name)) << c.name << "\n" << out;
+		}
+	});
+}
+
 } // End of anonymous namespace

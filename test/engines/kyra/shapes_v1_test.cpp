@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "engines/kyra/screen.h"
 #include "common/endian.h"
 #include "engines/kyra/staticres.h"
@@ -14,6 +16,7 @@
 
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,6 +140,32 @@ TEST_F(FixedShapesTest, InitInstallsTheControlPanelButtons) {
 	EXPECT_EQ(54, menuButton->width);
 	EXPECT_EQ(30, menuButton->height);
 	EXPECT_EQ(2, e.controlPanelButton(0)->value);
+}
+
+// The installers of the menus' built-in tables write their names on the
+// "Main" channel at level 9, as the shape loaders beside them do.
+TEST_F(FixedShapesTest, TheMenuTableInstallersTraceTheirNamesOnTheMainChannel) {
+	Kyra::KyraEngine &e = start();
+	struct Case {
+		const char *name;
+		std::function<void()> act;
+	};
+	const Case cases[] = {
+		{ "KyraEngine::setupButtonData()", [&] { e.setupButtonData(); } },
+		{ "KyraEngine::setupMenu()", [&] { e.setupMenu(); } },
+	};
+	for (const Case &c : cases) {
+		const int level = gDebugLevel;
+		const uint32 mask = gEngineDebugMask;
+		gDebugLevel = 9;
+		gEngineDebugMask = Kyra::kDebugMain;
+		testing::internal::CaptureStdout();
+		c.act();
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		gEngineDebugMask = mask;
+		EXPECT_NE(std::string::npos, out.find(c.name)) << c.name << "\n" << out;
+	}
 }
 
 TEST_F(FixedShapesTest, TheControlPanelIsChosenByLanguageAndRelease) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "engines/kyra/resource.h"
 #include "engines/kyra/staticres.h"
 #include "test/engines/kyra/kyra1_game.h"
@@ -210,6 +212,23 @@ TEST_F(StaticResourceTest, MembersCarryTheSuffixOfTheRunningVersion) {
 			EXPECT_EQ(1u, engine.resource()->getFileSize("COL.PAK.IN"));
 		}
 	}
+}
+
+// The engine's start-up reading of the tables writes its name on the
+// "Main" channel at level 9, as the start-up around it does.
+TEST(StaticResourceStartTest, TheEnginesTableReadingTracesItsNameOnTheMainChannel) {
+	KyraRig rig;
+	const int level = gDebugLevel;
+	const uint32 mask = gEngineDebugMask;
+	gDebugLevel = 9;
+	gEngineDebugMask = Kyra::kDebugMain;
+	testing::internal::CaptureStdout();
+	rig.started();
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	gEngineDebugMask = mask;
+	EXPECT_NE(std::string::npos, out.find("KyraEngine::init()")) << out;
+	EXPECT_NE(std::string::npos, out.find("::initStaticResource()")) << out;
 }
 
 TEST(StaticResourceCheckTest, TheDigestCoversEveryByteBeforeIt) {

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
-#include "common/debug-channels.h"
-#include "common/debug.h"
 #include "engines/kyra/screen.h"
 #include "common/endian.h"
 #include "engines/kyra/staticres.h"
@@ -13,10 +11,10 @@
 #include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/engines/kyra/picture_writer.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/main_trace.h"
 
 #include <string.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,26 +144,10 @@ TEST_F(FixedShapesTest, InitInstallsTheControlPanelButtons) {
 // "Main" channel at level 9, as the shape loaders beside them do.
 TEST_F(FixedShapesTest, TheMenuTableInstallersTraceTheirNamesOnTheMainChannel) {
 	Kyra::KyraEngine &e = start();
-	struct Case {
-		const char *name;
-		std::function<void()> act;
-	};
-	const Case cases[] = {
+	expectEachTracesItsName({
 		{ "KyraEngine::setupButtonData()", [&] { e.setupButtonData(); } },
 		{ "KyraEngine::setupMenu()", [&] { e.setupMenu(); } },
-	};
-	for (const Case &c : cases) {
-		const int level = gDebugLevel;
-		const uint32 mask = gEngineDebugMask;
-		gDebugLevel = 9;
-		gEngineDebugMask = Kyra::kDebugMain;
-		testing::internal::CaptureStdout();
-		c.act();
-		const std::string out = testing::internal::GetCapturedStdout();
-		gDebugLevel = level;
-		gEngineDebugMask = mask;
-		EXPECT_NE(std::string::npos, out.find(c.name)) << c.name << "\n" << out;
-	}
+	});
 }
 
 TEST_F(FixedShapesTest, TheControlPanelIsChosenByLanguageAndRelease) {

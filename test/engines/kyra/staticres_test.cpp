@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
-#include "common/debug-channels.h"
-#include "common/debug.h"
 #include "engines/kyra/resource.h"
 #include "engines/kyra/staticres.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/support/debug_capture.h"
 #include "test/engines/kyra/pak_writer.h"
 
 #include <memory>
@@ -218,15 +217,7 @@ TEST_F(StaticResourceTest, MembersCarryTheSuffixOfTheRunningVersion) {
 // "Main" channel at level 9, as the start-up around it does.
 TEST(StaticResourceStartTest, TheEnginesTableReadingTracesItsNameOnTheMainChannel) {
 	KyraRig rig;
-	const int level = gDebugLevel;
-	const uint32 mask = gEngineDebugMask;
-	gDebugLevel = 9;
-	gEngineDebugMask = Kyra::kDebugMain;
-	testing::internal::CaptureStdout();
-	rig.started();
-	const std::string out = testing::internal::GetCapturedStdout();
-	gDebugLevel = level;
-	gEngineDebugMask = mask;
+	const std::string out = TestSupport::debugOutput(9, Kyra::kDebugMain, [&] { rig.started(); });
 	EXPECT_NE(std::string::npos, out.find("KyraEngine::init()")) << out;
 	EXPECT_NE(std::string::npos, out.find("::initStaticResource()")) << out;
 }

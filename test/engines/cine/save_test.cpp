@@ -9,6 +9,7 @@
 #include "common/file.h"
 #include "common/savefile.h"
 #include "engines/cine/anim.h"
+#include "engines/cine/bg.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/detection.h"
 #include "engines/cine/gfx.h"
@@ -30,6 +31,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,6 +222,45 @@ TEST_F(CineSaveTest, ASavedPartOutsideTheGamesFoldersIsNotRead) {
 	EXPECT_TRUE(loaded);
 	EXPECT_EQ(-1, Cine::findBundleEntry("OUTSIDE.BIN"));
 	EXPECT_NE(std::string::npos, err.find("The saved game names ../SAVEDPART")) << err;
+}
+
+// A saved game naming files the game does not have is restored without
+// them; the warning is the check of the loader that would have stopped on
+// the name.
+TEST_F(CineSaveTest, FilesASavedGameNamesThatTheGameLacksWarnWithTheLoadersChecks) {
+	struct Case {
+		const char *what;
+		std::function<void()> damage;
+		const char *check;
+	};
+	const Case cases[] = {
+		{ "a part bundle the game lacks", [] { strcpy(Cine::currentPartName, "PART09"); },
+		  "Assertion failed partFileHandle.isOpen() (engines/cine/part, 54)" },
+		{ "a script file the part lacks", [] { Cine::setDataName(Cine::currentPrcName, "GONE.PRC"); },
+		  "Assertion failed scriptPtr (engines/cine/prc, 76)" },
+		{ "a collision page that is no .NEO picture", [] { strcpy(Cine::currentCtName, "ROOM.CT"); },
+		  "Assertion failed strstr(ctName, \".NEO\") (engines/cine/bg, 60)" },
+		{ "frames from a part bundle the game lacks",
+		  [] {
+			  Cine::loadResource("HERO.ANI");
+			  strcpy(Cine::animDataTable[0].partName, "PART09");
+			  strcpy(Cine::animDataTable[1].partName, "PART09");
+		  },
+		  "Assertion failed partFileHandle.isOpen() (engines/cine/part, 54)" },
+	};
+	for (const Case &c : cases) {
+		Cine::loadPart("PART02");
+		Cine::setDataName(Cine::currentPrcName, "R.PRC");
+		Cine::currentCtName[0] = 0;
+		Cine::freeAnimDataRange(0, 2);
+		c.damage();
+		ASSERT_TRUE(Cine::writeGameToSlot("fw.5")) << c.what;
+		testing::internal::CaptureStderr();
+		const bool loaded = Cine::loadGameFromSlot("fw.5");
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(loaded) << c.what;
+		EXPECT_NE(std::string::npos, err.find(c.check)) << c.what << ":\n" << err;
+	}
 }
 
 // The save folder, with the order in which the game opens files for saving
@@ -510,6 +551,96 @@ TEST(CineSystemMenuRigTest, F10OpensTheMenuEvenWithInputOffAndQuitEnds) {
 	rig.system->setDelayHook(nullptr);
 	EXPECT_EQ(1, Cine::exitRequested);
 	EXPECT_LT(waits, 3000) << "the quit came from the menu";
+	Cine::exitRequested = 0;
+}
+
+// Operation Stealth's right button answers a menu with the item plus
+// 8000; the system menu has no item of that number, so a right click on
+// one of its items does nothing.
+TEST(CineSystemMenuRigTest, OperationStealthsRightButtonChoosesNoSystemMenuItem) {
+	Rig rig(Cine::GType_OS, Common::kPlatformAmiga, Common::EN_GRB, Cine::GFeature_Demo);
+	Cine::allowPlayerInput = 0;
+	Cine::disableSystemMenu = 0;
+	Cine::menuOpen = 0;
+	Cine::exitRequested = 0;
+	int waits = 0;
+	const int quitY = 40 + 4 + 18 + 3;
+	rig.system->setDelayHook([&](uint) {
+		++waits;
+		auto push = [&](Common::Event e) { rig.system->pushEvent(e); };
+		if (waits == 30) {
+			push(TestSystem::mouseEvent(Common::kEventMouseMove, 45, quitY));
+			push(TestSystem::mouseEvent(Common::kEventRightButtonDown, 45, quitY));
+		}
+		// Where the confirmation's first item would stand.
+		if (waits == 60)
+			push(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 45, quitY + 8 + 4 + 3));
+		if (waits == 3000)
+			push(TestSystem::simpleEvent(Common::kEventQuit));
+	});
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 40, 40));
+	rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_F10, 0));
+	rig.system->pushEvent(TestSystem::keyUp(Common::KEYCODE_F10, 0));
+	rig.engine->pumpEvents(0);
+	rig.system->setDelayHook(nullptr);
+	EXPECT_EQ(0, Cine::exitRequested) << "the right click asked no confirmation and quit nothing";
+	EXPECT_LT(waits, 60) << "the menu closed on the right click";
+	EXPECT_EQ(0, Cine::menuOpen);
+	Cine::exitRequested = 0;
+}
+
+// The slot list answers a right click with the slot plus 8000 too: no
+// slot of that number exists, so the confirmed restore finds no file and
+// the game stays as it was.
+TEST(CineSystemMenuRigTest, OperationStealthsRightButtonOnASlotRestoresNoSlot) {
+	Rig rig(Cine::GType_OS, Common::kPlatformAmiga, Common::EN_GRB, Cine::GFeature_Demo);
+	Cine::allowPlayerInput = 0;
+	Cine::disableSystemMenu = 0;
+	Cine::menuOpen = 0;
+	Cine::exitRequested = 0;
+	// A save that names no files: the restore loads nothing from the game.
+	Cine::currentPartName[0] = Cine::currentPrcName[0] = Cine::currentRelName[0] = Cine::currentMsgName[0] = 0;
+	Cine::backgroundNames[0][0] = Cine::currentCtName[0] = 0;
+	for (int i = 0; i < Cine::NUM_MAX_ANIMDATA; ++i)
+		Cine::freeAnimData((byte)i);
+	Cine::globalVars[10] = 4242;
+	ASSERT_TRUE(Cine::writeGameToSlot(Cine::saveSlotName(3).c_str()));
+	Bytes dir(200, 0);
+	strcpy((char *)&dir[60], "third");
+	writeSave(*rig.saveManager, (rig.engine->getTargetName() + ".dir").c_str(), dir);
+	Cine::globalVars[10] = 7;
+	// The menu at (40, 40); "Restore game" is item 4, the slot list opens
+	// 8 pixels below that click, the confirmation 8 below the slot's.
+	const int restoreY = 40 + 4 + 36 + 3;
+	const int slotY = restoreY + 8 + 4 + 27 + 3;
+	const int yesY = slotY + 8 + 4 + 3;
+	int waits = 0;
+	rig.system->setDelayHook([&](uint) {
+		++waits;
+		auto push = [&](Common::Event e) { rig.system->pushEvent(e); };
+		// Each menu's left edge is where the click before it was.
+		auto click = [&](Common::EventType button, int x, int y) {
+			push(TestSystem::mouseEvent(Common::kEventMouseMove, (int16)x, (int16)y));
+			push(TestSystem::mouseEvent(button, (int16)x, (int16)y));
+		};
+		if (waits == 30)
+			click(Common::kEventLeftButtonDown, 45, restoreY);
+		if (waits == 60)
+			click(Common::kEventRightButtonDown, 50, slotY);
+		if (waits == 90)
+			click(Common::kEventLeftButtonDown, 55, yesY);
+		if (waits == 3000)
+			push(TestSystem::simpleEvent(Common::kEventQuit));
+	});
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 40, 40));
+	rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_F10, 0));
+	rig.system->pushEvent(TestSystem::keyUp(Common::KEYCODE_F10, 0));
+	rig.engine->pumpEvents(0);
+	rig.system->setDelayHook(nullptr);
+	EXPECT_LT(waits, 3000) << "the menus closed";
+	EXPECT_GT(waits, 90) << "the restore was confirmed";
+	EXPECT_EQ(7, Cine::globalVars[10]) << "slot 3 was not restored";
+	EXPECT_EQ(0, Cine::menuOpen);
 	Cine::exitRequested = 0;
 }
 

@@ -357,6 +357,35 @@ TEST_F(GobGoblinDrawTest, AnAnimationEndsIntoItsNextOrQueuedStateOrHoldsItsLastF
 	EXPECT_EQ(1, g->frame);
 }
 
+// A goblin that ended on a borrowed state and is then given a next state
+// beyond the rows of its own table stays where it is: there is no such row
+// to read. Run apart, since reading past the table may end the process.
+TEST_F(GobGoblinDrawTest, ANextStateBeyondItsOwnTableIsRefusedAfterABorrowedState) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+	    {
+		    Gob::Goblin::GobObject *g = goblin()._goblins[0];
+		    g->state = 0;
+		    g->stateTable = g->ownStateTable;
+		    g->frame = 0;
+		    g->animated = 1;
+		    g->loops = 0;
+		    g->nextState = -1;
+		    g->queuedState = 41;
+		    testing::internal::CaptureStderr();
+		    for (int i = 0; i < 3; i++)
+			    goblin().animateObjects();
+		    if (g->stateTable != goblin()._goblins[3]->ownStateTable || g->state != 1)
+			    exit(2);
+		    g->nextState = 40;
+		    for (int i = 0; i < 3; i++)
+			    goblin().animateObjects();
+		    testing::internal::GetCapturedStderr();
+		    exit(g->state == 1 && g->stateTable == goblin()._goblins[3]->ownStateTable ? 0 : 3);
+	    },
+	    ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(GobGoblinDrawTest, GoblinsAreDrawnInOrderAndAPickedUpOneIsErasedOnce) {
 	goblin().drawObjects();
 	for (int i = 0; i < 4; i++) {

@@ -325,6 +325,33 @@ TEST_F(GobSceneryTest, AFrameWithNothingToDrawCapturesNothing) {
 	EXPECT_EQ(5, at(10, 10));
 }
 
+// The play loop hands the scenery its count of pushed captures through
+// _captureCounterPtr; found by name here so that the file builds whatever the
+// member is called.
+template<class S>
+auto namedCaptureCounter(S &s, int) -> decltype(&s._captureCounterPtr) {
+	return &s._captureCounterPtr;
+}
+template<class S>
+int16 **namedCaptureCounter(S &, long) {
+	return nullptr;
+}
+
+TEST_F(GobSceneryTest, ACapturedFrameCountsThroughTheCaptureCounterPointer) {
+	loadScene(animDescription(4, kTwoPictures, kAnim));
+	Gob::Scenery &s = scenery();
+	ASSERT_EQ(104, s.loadAnim(0));
+	int16 **counter = namedCaptureCounter(s, 0);
+	ASSERT_NE(nullptr, counter) << "the scenery has no _captureCounterPtr";
+	int16 count = 3;
+	*counter = &count;
+	s.updateAnimLayer(0, 0, 4, Gob::Scenery::kCaptureBackground, 10, 10, 1);
+	EXPECT_EQ(4, count);
+	EXPECT_EQ(1, _rig.engine->_game->_captureDepth);
+	_rig.engine->_game->capturePop(0);
+	*counter = &_captures;
+}
+
 TEST_F(GobSceneryTest, AnimationFramesArePlacedClippedAndMeasured) {
 	loadScene(animDescription(4, kTwoPictures, kAnim));
 	Gob::Scenery &s = scenery();
@@ -466,6 +493,20 @@ TEST_F(GobSceneryTest, LayerAndSlotIndicesOutsideTheTablesAreFatal) {
 	EXPECT_DEATH(scenery().getStaticLayersCount(10), "Assertion failed index < 10 \\(");
 	EXPECT_DEATH(scenery().getAnimLayersCount(-1), "Assertion failed index < 10 \\(");
 	EXPECT_DEATH(scenery().writeAnimLayerInfo(0, 2, 0, 4, 8, 12), "Assertion failed layer < _animations");
+}
+
+// The sprite table has 50 slots: releasing a number beyond it names the
+// failed condition and leaves every slot as it was.
+TEST_F(GobSceneryTest, ReleasingASpriteSlotBeyondTheTableWarnsWithTheFailedCondition) {
+	Gob::Draw &draw = *_rig.engine->_draw;
+	draw.createSpriteSurface(49, 8, 2, 0);
+	Gob::SurfaceDesc *last = draw.sprite(49);
+	ASSERT_NE(nullptr, last);
+	for (int16 slot : { 50, 200 }) {
+		const std::string w = warningsOf([&] { draw.freeSprite(slot); });
+		EXPECT_NE(std::string::npos, w.find("Assertion failed index < SPRITES_COUNT (")) << slot << ": " << w;
+	}
+	EXPECT_EQ(last, draw.sprite(49));
 }
 
 TEST_F(GobSceneryTest, DrawOpcodesLoadDrawAndFreeScenery) {
@@ -797,6 +838,63 @@ TEST_F(GobMultPlayerTest, KeyFramesPaletteCyclesAndSoundKeysPlayInTheirFrames) {
 	EXPECT_EQ(-1, scenery()._staticPicCount[0]);
 	EXPECT_EQ(0, scenery()._animPicCount[0]);
 	EXPECT_TRUE(_rig.engine->_game->_sounds[19].empty());
+}
+
+// A loaded mult's record names its fade palettes, its count of filled sound
+// slots and the running positions of its cycling rings as the rest of the
+// engine knows them; found by name so that the file builds whatever the
+// fields are called.
+template<class D>
+auto namedFadePalettes(D &d, int) -> decltype(&d.fadePalettes[0][0]) {
+	return &d.fadePalettes[0][0];
+}
+template<class D>
+byte *namedFadePalettes(D &, long) {
+	return nullptr;
+}
+template<class D>
+auto namedSoundSlotsCount(D &d, int) -> decltype(&d.soundSlotsCount) {
+	return &d.soundSlotsCount;
+}
+template<class D>
+int16 *namedSoundSlotsCount(D &, long) {
+	return nullptr;
+}
+template<class D>
+auto namedCycleIndices(D &d, int) -> decltype(&d.cycleIndices[0]) {
+	return &d.cycleIndices[0];
+}
+template<class D>
+int16 *namedCycleIndices(D &, long) {
+	return nullptr;
+}
+
+TEST_F(GobMultPlayerTest, AMultKeepsItsFadePalettesSoundSlotsAndRingPositionsByTheirNames) {
+	MultFile m = scene();
+	for (int p = 0; p < 5; p++)
+		for (int k = 0; k < 16 * 3; k++)
+			m.fadePalettes[p][k] = (byte)(p * 10 + k % 7);
+	loadMult(m);
+	ASSERT_NE(nullptr, mult()._curData);
+	Gob::Mult::MultData &data = *mult()._curData;
+
+	const byte *palettes = namedFadePalettes(data, 0);
+	ASSERT_NE(nullptr, palettes) << "the mult's record has no fadePalettes";
+	EXPECT_EQ(42, palettes[4 * 16 * 3 + 2]);
+	EXPECT_EQ(13, palettes[1 * 16 * 3 + 3]);
+
+	const int16 *slots = namedSoundSlotsCount(data, 0);
+	ASSERT_NE(nullptr, slots) << "the mult's record has no soundSlotsCount";
+	EXPECT_EQ(1, *slots);
+
+	int16 *rings = namedCycleIndices(data, 0);
+	ASSERT_NE(nullptr, rings) << "the mult's record has no cycleIndices";
+	for (int r = 0; r < 4; r++)
+		rings[r] = 9;
+	// The cycling key of frame 0 starts every ring from its first entry.
+	mult().playMult(-1, 0, 0, 0);
+	for (int r = 0; r < 4; r++)
+		EXPECT_EQ(0, rings[r]) << r;
 }
 
 // Variable 58 puts the mult in the background: each input poll of the

@@ -248,7 +248,8 @@ int32 DataIO::getChunkSize(const char *name) {
 	byte size[4] = { 0, 0, 0, 0 };
 	stream.read(size, 4);
 	_packedSize = entry->size;
-	return (int32)readLE32(size);
+	// The size the entry's buffer will have: callers read that many bytes.
+	return (int32)cappedSize(readLE32(size), entry->size);
 }
 
 int32 DataIO::readChunk(int16 handle, byte *buf, uint16 size) {
@@ -377,8 +378,11 @@ byte *DataIO::getUnpackedData(const char *name) {
 	}
 	closeData(handle);
 
-	const uint32 size = unpackedSize(packed, have);
+	// As large as getDataSize reports, even when the stream read short:
+	// what the stream does not make stays 0.
+	const uint32 size = MAX(unpackedSize(packed, have), have >= 4 ? cappedSize(readLE32(packed), storedSize) : 0);
 	byte *unpacked = new byte[size > 0 ? size : 1];
+	memset(unpacked, 0, size > 0 ? size : 1);
 	unpackData(packed, have, unpacked, size);
 	delete[] packed;
 	return unpacked;
@@ -406,17 +410,21 @@ byte *DataIO::getData(const char *path) {
 	return data;
 }
 
+uint32 DataIO::cappedSize(uint32 declared, uint32 srcSize) {
+	if (srcSize < 4)
+		return 0;
+	const uint64 possible = (uint64)(srcSize - 4) * kMaxExpansionPerByte;
+	return declared > possible ? (uint32)possible : declared;
+}
+
 uint32 DataIO::unpackedSize(const byte *src, uint32 srcSize) {
 	if (srcSize < 4)
 		return 0;
 	const uint32 declared = readLE32(src);
-	const uint32 streamSize = srcSize - 4;
-	const uint64 possible = (uint64)streamSize * kMaxExpansionPerByte;
-	if (declared > possible) {
-		warning("DataIO: a packed stream of %u bytes declares %u unpacked bytes", streamSize, declared);
-		return (uint32)possible;
-	}
-	return declared;
+	const uint32 size = cappedSize(declared, srcSize);
+	if (size < declared)
+		warning("DataIO: a packed stream of %u bytes declares %u unpacked bytes", srcSize - 4, declared);
+	return size;
 }
 
 uint32 DataIO::unpackData(const byte *src, uint32 srcSize, byte *dest, uint32 destSize) {

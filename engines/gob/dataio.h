@@ -60,6 +60,9 @@ public:
 	// The unpacked size a packed stream declares, capped at what a stream of
 	// that length can produce (so a bad size cannot ask for gigabytes).
 	static uint32 unpackedSize(const byte *src, uint32 srcSize);
+	// The declared size of a packed stream of srcSize bytes (its size field
+	// included), cut to what such a stream can make.
+	static uint32 cappedSize(uint32 declared, uint32 srcSize);
 
 private:
 	struct ChunkSlot {

@@ -421,8 +421,10 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 					return 0;
 				if (_hoverKey)
 					runAreaHandler(_hoverIndex, false);
+				// The area under the mouse is entered whatever its key: the
+				// id alone says whether it has handlers (none found gives 0).
 				_hoverKey = findCollisionAtMouse(1, &_hoverId, &_hoverIndex);
-				if (_hoverKey && (_hoverId & kBlockGroup))
+				if (_hoverId & kBlockGroup)
 					runAreaHandler(_hoverIndex, true);
 			}
 		}

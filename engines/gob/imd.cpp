@@ -838,7 +838,7 @@ void ImdPlayer::decodeFrame(ImdFile *imd) {
 			for (int32 column = 0; column < width; column += 4) {
 				if (left() <= 0)
 					return;
-				out.fill(column, row, *src++, MIN<int32>(4, width - column));
+				out.fill(column, row, *src++, 4);
 			}
 		return;
 	}

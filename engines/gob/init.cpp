@@ -27,6 +27,7 @@ const char *const kDefaultFonts[Init::kFontSlots] = { "jeulet1.let", "jeulet2.le
 enum {
 	kVideoModeText = -1,
 	kVariableCountOffset = 44,
+	kFirstScriptMinimum = Game::kTotEntryPoint + 4,
 	kLogoPaletteSize = 768,
 	kLogoWidth = 320,
 	kLogoHeight = 200,
@@ -52,19 +53,21 @@ uint16 Init::checkFirstScript(const char *name) {
 		error("Init: the first script \"%s\" is missing%s", name, where);
 	const int32 size = io.getDataSize(name);
 	byte *tot = io.getData(name);
-	const bool header = size >= Game::kTotHeaderSize;
+	// The start reads nothing past the entry point; the play loop takes the
+	// header's later fields of a shorter script as 0.
+	const bool header = size >= kFirstScriptMinimum;
 	const uint32 entry = !header ? 0
 	                     : _vm->_game->shortEntryPoint() ? READ_LE_UINT16(tot + Game::kTotEntryPoint)
 	                                                     : READ_LE_UINT32(tot + Game::kTotEntryPoint);
 	// The count of the script as it runs: a packed entry's own bytes are
 	// no script.
-	const uint16 variables = size >= Game::kTotHeaderSize ? READ_LE_UINT16(tot + kVariableCountOffset) : 0;
+	const uint16 variables = header ? READ_LE_UINT16(tot + kVariableCountOffset) : 0;
 	delete[] tot;
 	// An archive cut short keeps its entries, shortened to what is left: a
 	// script whose entry point lies beyond its end cannot run. A resource
 	// table past the end is only warned about when the script loads, as for
 	// any other script: the game runs without resources.
-	const bool damaged = size < Game::kTotHeaderSize || entry >= (uint32)size;
+	const bool damaged = !header || entry >= (uint32)size;
 	if (damaged)
 		error("Init: the first script \"%s\" is damaged (%d bytes)%s", name, (int)size, where);
 	return variables;

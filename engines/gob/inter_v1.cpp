@@ -1551,13 +1551,15 @@ bool Inter_v1::o1_animPalInit(FuncOpParams &) {
 
 void Inter_v1::rotateColors(byte *pal, const byte *from, int16 low, int16 high, int16 dir) {
 	byte kept[3];
+	// With the high end below the low one no colour lies between them.
+	const size_t between = high > low ? (size_t)(high - low) * 3 : 0;
 	if (dir == -1) {
 		memcpy(kept, from + low * 3, 3);
-		memmove(pal + low * 3, pal + (low + 1) * 3, (high - low) * 3);
+		memmove(pal + low * 3, pal + (low + 1) * 3, between);
 		memcpy(pal + high * 3, kept, 3);
 	} else {
 		memcpy(kept, from + high * 3, 3);
-		memmove(pal + (low + 1) * 3, pal + low * 3, (high - low) * 3);
+		memmove(pal + (low + 1) * 3, pal + low * 3, between);
 		memcpy(pal + low * 3, kept, 3);
 	}
 }

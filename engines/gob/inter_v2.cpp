@@ -369,7 +369,10 @@ void Inter_v2::animPalette() {
 		if (_palRotateDir[k] == 0)
 			continue;
 		const int16 low = _palRotateLow[k], high = _palRotateHigh[k];
-		if (low < 0 || high > 255 || low > high)
+		// Ends outside the palette would read and write past it; a range
+		// that ends below its start moves no colour between its ends but
+		// still carries its saved colour across.
+		if (low < 0 || low > 255 || high < 0 || high > 255)
 			continue;
 		if (!rotated)
 			_vm->_video->waitRetrace(true);
@@ -480,8 +483,11 @@ void Inter_v2::o2_initMult() {
 	Mult &mult = *_vm->_mult;
 	Global &global = *_vm->_global;
 	const bool hadObjects = mult._multObjects != 0;
+	const int16 oldCount = mult._objCount;
 	initMult(true);
-	if (hadObjects || !mult._multObjects)
+	// Objects are made again only for another count; the ones kept keep
+	// their cells and tags.
+	if (!mult._multObjects || (hadObjects && mult._objCount == oldCount))
 		return;
 	// New objects start on the map's first cell, their animation data
 	// untagged.

@@ -692,7 +692,10 @@ int16 Parse::evalValExpr(const Version &version, byte stopToken) {
 				if (t == kTokCloseParen || p < 2)
 					break;
 			}
-			if (p < 3)
+			// At p = 2 the operator is the bottom entry: an additive one
+			// folds into it (its value starts at 0), the others would
+			// need an entry below the bottom.
+			if (p < 3 && !isAdditive(kinds[p - 2]))
 				break;
 			int b = p - 2;
 			while (b > 0 && kinds[b] < kTokLogicalOr && kinds[b] != kTokOpenParen)

@@ -251,7 +251,14 @@ void Snd::nextCompositionEntry() {
 	// ends instead of searching for ever.
 	for (int tried = 0; tried < kCompositionSize; tried++) {
 		_compositionPos++;
-		if (_compositionPos >= kCompositionSize || (int8)(_composition[_compositionPos] & 0xFF) == -1)
+		if (_compositionPos >= kCompositionSize) {
+			// The last entry ends the composition when it played; when it
+			// could not play, the search goes round to the first one.
+			if (tried == 0)
+				break;
+			_compositionPos = 0;
+		}
+		if ((int8)(_composition[_compositionPos] & 0xFF) == -1)
 			break;
 		const int8 slot = (int8)(_composition[_compositionPos] & 0xFF);
 		if (slot < 0 || slot >= _compositionCount || !_compositionSamples)

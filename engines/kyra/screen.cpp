@@ -870,7 +870,10 @@ void Screen::fadePalette(const uint8 *palData, int delay) {
 		_system->updateScreen();
 		const int wait = ((accumulator + stepDelay) >> 8) * 1000 / 60;
 		accumulator = (accumulator + stepDelay) & 0xFF;
-		_vm->delay(wait);
+		// A delay of 128 or more makes the 16-bit step delay negative: such a
+		// fade steps without waiting rather than waiting for ever.
+		if (wait > 0)
+			_vm->delay(wait);
 	}
 	setScreenPalette(palData);
 	_system->updateScreen();

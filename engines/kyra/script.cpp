@@ -94,9 +94,9 @@ bool ScriptInterpreter::load(const char *filename, ScriptModule *module, const O
 
 bool ScriptInterpreter::loadFromBuffer(const char *name, const byte *file, uint32 size, ScriptModule *module, const OpcodeList *opcodes) {
 	memset(module, 0, sizeof(ScriptModule));
-	// "FORM" and its length make the header; a file with no more has no
-	// chunks, and so no order table.
-	if (size < 8 || memcmp(file, "FORM", 4) != 0)
+	// The tag alone makes a FORM file; one that stops before the form's
+	// length has no chunks, and so no order table.
+	if (size < 4 || memcmp(file, "FORM", 4) != 0)
 		error("No FORM chunk found in file: '%s'", name);
 
 	Chunk chunk;

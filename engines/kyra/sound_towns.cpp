@@ -624,7 +624,7 @@ void MidiParser_EuD::parseNextEvent(EventInfo &info) {
 			break;
 		}
 		if (cmd == 0xF8) {
-			const uint32 tempo = FMT_EuphonyDriver::tempoOf(pos[4] | (pos[5] << 7));
+			const uint32 tempo = FMT_EuphonyDriver::tempoOf(pos[4] + (pos[5] << 7));
 			_tempo[0] = (byte)(tempo >> 16);
 			_tempo[1] = (byte)(tempo >> 8);
 			_tempo[2] = (byte)tempo;

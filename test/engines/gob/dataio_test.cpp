@@ -312,6 +312,53 @@ TEST_F(GobDataIOTest, DamagedArchivesAndUnsafeNamesStaySafe) {
 	EXPECT_GE(_io.openData("SAFE.DAT"), 0);
 }
 
+} // End of anonymous namespace
+
+// The sanitizer's view of the heap, where the build has one: it tells how
+// far a block reaches.
+extern "C" void *__asan_region_is_poisoned(void *begin, size_t size) __attribute__((weak));
+
+namespace {
+
+// Every reader of game data takes the size the archive reports and reads
+// that many bytes of the buffer it is given: for a packed entry that claims
+// more bytes than its stream can make, the two must still agree.
+TEST_F(GobDataIOTest, APackedEntryClaimingMoreThanItsStreamGivesAsManyBytesAsItsSizeSays) {
+	if (!__asan_region_is_poisoned)
+		GTEST_SKIP() << "needs the sanitizer's view of the heap";
+	// One control byte of eight literals makes 8 bytes, whatever the claim;
+	// an entry of 2 bytes holds not even its unpacked size.
+	struct Case {
+		const char *what;
+		Bytes stored;
+		size_t made;
+	};
+	ByteWriter thousand, hundredThousand;
+	thousand.le32(1000).u8(0xFF).tag("abcdefgh");
+	hundredThousand.le32(100000).u8(0xFF).tag("abcdefgh");
+	const Case cases[] = {
+		{ "a claim of 1000 bytes", thousand.bytes(), 8 },
+		{ "a claim of 100000 bytes", hundredThousand.bytes(), 8 },
+		{ "an entry shorter than its size field", textBytes("ab"), 0 },
+	};
+	for (const Case &c : cases) {
+		ByteWriter p;
+		p.le16(1).text("big.dat", 13).le32((uint32)c.stored.size()).le32(24).u8(1);
+		Bytes file = p.bytes();
+		file.insert(file.end(), c.stored.begin(), c.stored.end());
+		_game.writeFile("packed.stk", file);
+		_io.openDataFile("packed.stk");
+		const int32 size = _io.getDataSize("big.dat");
+		std::unique_ptr<byte[]> data(_io.getData("big.dat"));
+		ASSERT_NE(nullptr, data) << c.what;
+		ASSERT_GE(size, (int32)c.made) << c.what;
+		EXPECT_EQ(0, memcmp(data.get(), "abcdefgh", c.made)) << c.what;
+		EXPECT_EQ(nullptr, __asan_region_is_poisoned(data.get(), (size_t)size))
+			<< c.what << ": the archive reports " << size << " bytes";
+		_io.closeDataFile();
+	}
+}
+
 TEST_F(GobDataIOTest, FatalErrorsNameTheirData) {
 	EXPECT_DEATH(_io.getDataSize("nowhere.dat"), "Can't find data \"nowhere.dat\"");
 	EXPECT_DEATH(_io.openDataFile("nowhere"), "Can't open data file \"nowhere.stk\"");

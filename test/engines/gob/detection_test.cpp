@@ -28,6 +28,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,52 @@ void configureTarget(const TempGameDir &dir, const char *gameid) {
 	conf.setActiveDomain("gobtest");
 	conf.set("gameid", gameid, "gobtest");
 	conf.set("path", dir.path().c_str(), "gobtest");
+}
+
+// "intro.stk" holding the first script alone, beside the disk archives the
+// first version is known by; the directory is the target.
+void writeFirstScript(TempGameDir &dir, char version, const GobFixture::Bytes &tot) {
+	GobFixture::StkArchive stk;
+	stk.entries.push_back({ "intro.tot", tot, false });
+	if (version == '1')
+		writeFiles(dir, { "disk1.stk", "disk2.stk", "disk3.stk", "disk4.stk" });
+	dir.writeFile("intro.stk", GobFixture::writeStk(stk));
+	configureTarget(dir, "gob");
+}
+
+// Plays the target until its game ends (in a child of a death test) and
+// exits 0 when it ran to its end and the screen showed, at some wait, what
+// `seen` looks for.
+[[noreturn]] void playToTheEnd(const TempGameDir &dir, const std::function<bool(TestSystem &)> &seen) {
+	GameDriver driver(gobSystem());
+	Gob::GobEngine *engine = static_cast<Gob::GobEngine *>(driver.start(Gob::registerPlugin, dir.path()));
+	if (!engine)
+		exit(2);
+	bool saw = false;
+	driver.setQuitAction([engine] { engine->_quitRequested = true; });
+	driver.setEveryWait([&] { saw = saw || seen(driver.system()); });
+	const GameDriver::Result r = driver.play({}, 20000);
+	driver.endEngine();
+	exit(r.ok() && saw ? 0 : 3);
+}
+
+enum { kBoxColour = 90 };
+
+// A first script that draws a box of kBoxColour from column 10 to 30 and
+// waits.
+GobFixture::TotFile boxScript(char version) {
+	GobFixture::TotFile intro;
+	intro.version = version;
+	intro.script = GobFixture::block({
+		GobFixture::cmd(3, 3, { GobFixture::w16(101), GobFixture::val(10), GobFixture::val(20), GobFixture::val(30),
+		                        GobFixture::val(15), GobFixture::val(kBoxColour) }),
+		GobFixture::cmd(1, 4, { GobFixture::w16(300) }),
+	});
+	return intro;
+}
+
+bool showsTheBox(TestSystem &sys) {
+	return sys.screenPixel(20, 25) == kBoxColour && sys.screenPixel(45, 25) != kBoxColour;
 }
 
 TEST(GobDetection, FileNamesAloneNameTheRelease) {
@@ -221,19 +268,12 @@ TEST(GobEngineStart, LaterVersionsShowTheLogoVideoAndRunTheirFirstScript) {
 		{ GobFixture::kVersion3, '3', 0x13, 320 },
 		{ GobFixture::kBargon, '2', 0x14, 640 },
 	};
-	enum { kLogoColour = 77, kBoxColour = 90 };
+	enum { kLogoColour = 77 };
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.version);
 		TempGameDir dir("gob");
-		GobFixture::TotFile intro;
-		intro.version = c.totVersion;
-		intro.script = GobFixture::block({
-			GobFixture::cmd(3, 3, { GobFixture::w16(101), GobFixture::val(10), GobFixture::val(20), GobFixture::val(30),
-			                        GobFixture::val(15), GobFixture::val(kBoxColour) }),
-			GobFixture::cmd(1, 4, { GobFixture::w16(300) }),
-		});
 		GobFixture::StkArchive stk;
-		stk.entries.push_back({ "intro.tot", GobFixture::writeTot(intro), false });
+		stk.entries.push_back({ "intro.tot", GobFixture::writeTot(boxScript(c.totVersion)), false });
 		dir.writeFile("intro.stk", GobFixture::writeStk(stk));
 		for (const std::string &name : GobFixture::releaseFiles(c.version))
 			dir.writeFile(name, GobFixture::Bytes());
@@ -268,7 +308,7 @@ TEST(GobEngineStart, LaterVersionsShowTheLogoVideoAndRunTheirFirstScript) {
 		driver.setEveryWait([&] {
 			TestSystem &sys = driver.system();
 			sawLogo = sawLogo || sys.screenPixel(108, 68) == kLogoColour;
-			sawBox = sawBox || (sys.screenPixel(20, 25) == kBoxColour && sys.screenPixel(45, 25) != kBoxColour);
+			sawBox = sawBox || showsTheBox(sys);
 		});
 		const GameDriver::Result r = driver.play({}, 20000);
 		EXPECT_TRUE(r.ok()) << r.failure;
@@ -283,47 +323,18 @@ TEST(GobEngineStart, LaterVersionsShowTheLogoVideoAndRunTheirFirstScript) {
 // A later version's entry point is 16 bits: the bytes after it belong to no
 // offset, and whatever they hold, the first script runs.
 TEST(GobEngineStart, ALaterVersionsFirstScriptRunsWhateverFollowsItsSixteenBitEntryPoint) {
-	enum { kBoxColour = 90 };
 	TempGameDir dir("gob");
-	GobFixture::TotFile intro;
-	intro.version = '2';
-	intro.script = GobFixture::block({
-		GobFixture::cmd(3, 3, { GobFixture::w16(101), GobFixture::val(10), GobFixture::val(20), GobFixture::val(30),
-		                        GobFixture::val(15), GobFixture::val(kBoxColour) }),
-		GobFixture::cmd(1, 4, { GobFixture::w16(300) }),
-	});
-	GobFixture::Bytes tot = GobFixture::writeTot(intro);
+	GobFixture::Bytes tot = GobFixture::writeTot(boxScript('2'));
 	tot[0x66] = 0xFF;
 	tot[0x67] = 0x7F;
-	GobFixture::StkArchive stk;
-	stk.entries.push_back({ "intro.tot", tot, false });
-	dir.writeFile("intro.stk", GobFixture::writeStk(stk));
-	configureTarget(dir, "gob");
-
-	EXPECT_EXIT(
-		{
-			GameDriver driver(gobSystem());
-			Gob::GobEngine *engine = static_cast<Gob::GobEngine *>(driver.start(Gob::registerPlugin, dir.path()));
-			if (!engine)
-				exit(2);
-			bool sawBox = false;
-			driver.setQuitAction([engine] { engine->_quitRequested = true; });
-			driver.setEveryWait([&] {
-				TestSystem &sys = driver.system();
-				sawBox = sawBox || (sys.screenPixel(20, 25) == kBoxColour && sys.screenPixel(45, 25) != kBoxColour);
-			});
-			const GameDriver::Result r = driver.play({}, 20000);
-			driver.endEngine();
-			exit(r.ok() && sawBox ? 0 : 3);
-		},
-		::testing::ExitedWithCode(0), "");
+	writeFirstScript(dir, '2', tot);
+	EXPECT_EXIT(playToTheEnd(dir, showsTheBox), ::testing::ExitedWithCode(0), "");
 }
 
 // The play loop warns about a resource table that lies past the end of its
 // script and runs the script without resources; the first script is no
 // exception. Its header holds everything the start needs.
 TEST(GobEngineStart, AFirstScriptWhoseResourceTableLiesPastItsEndRunsWithoutResources) {
-	enum { kBoxColour = 90 };
 	struct Case {
 		char version;
 		uint32 resourcesAt; // from the end of the script
@@ -331,42 +342,39 @@ TEST(GobEngineStart, AFirstScriptWhoseResourceTableLiesPastItsEndRunsWithoutReso
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(1, c.version) + " " + std::to_string(c.resourcesAt));
 		TempGameDir dir("gob");
-		GobFixture::TotFile intro;
-		intro.version = c.version;
-		intro.script = GobFixture::block({
-			GobFixture::cmd(3, 3, { GobFixture::w16(101), GobFixture::val(10), GobFixture::val(20), GobFixture::val(30),
-			                        GobFixture::val(15), GobFixture::val(kBoxColour) }),
-			GobFixture::cmd(1, 4, { GobFixture::w16(300) }),
-		});
-		GobFixture::Bytes tot = GobFixture::writeTot(intro);
+		GobFixture::Bytes tot = GobFixture::writeTot(boxScript(c.version));
 		const uint32 at = (uint32)tot.size() + c.resourcesAt;
 		for (int i = 0; i < 4; i++)
 			tot[0x34 + i] = (at >> (8 * i)) & 0xFF;
-		GobFixture::StkArchive stk;
-		stk.entries.push_back({ "intro.tot", tot, false });
-		// The first version is known by its disk archives.
-		if (c.version == '1')
-			writeFiles(dir, { "disk1.stk", "disk2.stk", "disk3.stk", "disk4.stk" });
-		dir.writeFile("intro.stk", GobFixture::writeStk(stk));
-		configureTarget(dir, "gob");
+		writeFirstScript(dir, c.version, tot);
+		EXPECT_EXIT(playToTheEnd(dir, showsTheBox), ::testing::ExitedWithCode(0), "");
+	}
+}
 
-		EXPECT_EXIT(
-			{
-				GameDriver driver(gobSystem());
-				Gob::GobEngine *engine = static_cast<Gob::GobEngine *>(driver.start(Gob::registerPlugin, dir.path()));
-				if (!engine)
-					exit(2);
-				bool sawBox = false;
-				driver.setQuitAction([engine] { engine->_quitRequested = true; });
-				driver.setEveryWait([&] {
-					TestSystem &sys = driver.system();
-					sawBox = sawBox || (sys.screenPixel(20, 25) == kBoxColour && sys.screenPixel(45, 25) != kBoxColour);
-				});
-				const GameDriver::Result r = driver.play({}, 20000);
-				driver.endEngine();
-				exit(r.ok() && sawBox ? 0 : 3);
-			},
-			::testing::ExitedWithCode(0), "");
+// A script whose code starts right after its entry point ends before the
+// header's later fields; the play loop reads those as 0 and runs it, the
+// first script as any other.
+TEST(GobEngineStart, AFirstScriptEndingInsideTheHeaderRunsFromItsEntryPoint) {
+	enum { kCodeAt = 0x68 };
+	for (char version : { '1', '2' }) {
+		SCOPED_TRACE(std::string(1, version));
+		TempGameDir dir("gob");
+		GobFixture::TotFile intro;
+		intro.version = version;
+		intro.script = GobFixture::block({ GobFixture::cmd(1, 4, { GobFixture::w16(300) }) });
+		const GobFixture::Bytes whole = GobFixture::writeTot(intro);
+		GobFixture::Bytes tot(whole.begin(), whole.begin() + kCodeAt);
+		tot.insert(tot.end(), whole.begin() + 0x80, whole.begin() + 0x80 + intro.script.size());
+		ASSERT_LT(tot.size(), 0x80u);
+		for (int i = 0; i < 4; i++) {
+			tot[0x30 + i] = 0xFF; // no texts
+			tot[0x34 + i] = 0xFF; // no resources
+			tot[0x64 + i] = 0;
+		}
+		// 32 bits in the first version, 16 in the later ones.
+		tot[0x64] = kCodeAt;
+		writeFirstScript(dir, version, tot);
+		EXPECT_EXIT(playToTheEnd(dir, [](TestSystem &) { return true; }), ::testing::ExitedWithCode(0), "");
 	}
 }
 

@@ -68,6 +68,22 @@ protected:
 	Gob::Game &game() { return *_rig.engine->_game; }
 	Gob::Inter &inter() { return *_rig.engine->_inter; }
 
+	// A room with one hover area of the range reported in variable 17
+	// (0x9005, key as given) and the mouse resting over it.
+	void mouseOverReportedArea(int16 key) {
+		TotFile tot;
+		tot.version = '2';
+		tot.script = block({});
+		_rig.game->writeFile("room.tot", writeTot(tot));
+		load("room.tot");
+		game().clearCollisions();
+		game().addNewCollision((int16)0x9005, 40, 40, 49, 49, 0, key, 0, 0);
+		_rig.engine->_draw->_cursorIndex = -1;
+		_rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 45, 45));
+		_rig.engine->_util->processInput();
+		_rig.engine->_global->_interMouseX = _rig.engine->_global->_interMouseY = 45;
+	}
+
 	// Loads name as the running TOT, as the play loop does before its script.
 	void load(const char *name) {
 		Gob::Game &g = game();
@@ -401,18 +417,7 @@ namespace {
 
 TEST_F(GobGameV2Test, AreasOfTheReportedRangeTellTheScriptWhenTheMouseEntersAndLeaves) {
 	Gob::Game &g = game();
-	Gob::Global &global = *_rig.engine->_global;
-	TotFile tot;
-	tot.version = '2';
-	tot.script = block({});
-	_rig.game->writeFile("room.tot", writeTot(tot));
-	load("room.tot");
-	g.clearCollisions();
-	g.addNewCollision((int16)0x9005, 40, 40, 49, 49, 0, 0x41, 0, 0);
-	_rig.engine->_draw->_cursorIndex = -1;
-	_rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 45, 45));
-	_rig.engine->_util->processInput();
-	global._interMouseX = global._interMouseY = 45;
+	mouseOverReportedArea(0x41);
 
 	// Entering: -5; a wait of -1 reads the input once and ends.
 	g.checkCollisions(1, -1, nullptr, nullptr);
@@ -423,6 +428,31 @@ TEST_F(GobGameV2Test, AreasOfTheReportedRangeTellTheScriptWhenTheMouseEntersAndL
 	inter().writeVariable(17, 0);
 	g.checkCollisions(1, 0, nullptr, nullptr);
 	EXPECT_EQ(5u, inter().variable(17));
+}
+
+TEST_F(GobGameV2Test, AClickOnNothingEntersTheReportedAreaUnderTheMouseEvenWithoutAKey) {
+	// A hover area of the reported range without a key of its own: a click
+	// that hits nothing takes the area under the mouse as the hovered one
+	// and enters it, so the script learns the mouse is over it.
+	Gob::Game &g = game();
+	mouseOverReportedArea(0);
+	_rig.engine->_draw->_cursorX = _rig.engine->_draw->_cursorY = 45;
+	inter().writeVariable(17, 0);
+
+	_rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 45, 45));
+	bool released = false;
+	_rig.system->setDelayHook([&](uint) {
+		if (!released && g._buttonState != 0) {
+			_rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 45, 45));
+			released = true;
+		}
+	});
+	int16 id = -1, index = -1;
+	EXPECT_EQ(0, g.checkCollisions(1, -40, &id, &index));
+	_rig.system->setDelayHook(nullptr);
+	EXPECT_TRUE(released) << "the click was read";
+	EXPECT_EQ((uint32)-5, inter().variable(17));
+	EXPECT_EQ((int16)0x9005, g._hoverId);
 }
 
 TEST_F(GobGameV2Test, EnteringAnAreaWithoutAHandlerLeavesTheRectanglesAndTheHandlersPushAlone) {

@@ -486,3 +486,31 @@ TEST_F(GobImdTest, AScreenSwapWithoutItsSurfaceStopsNamingTheSourceOfTheCheck) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A quarter-width picture whose width is no multiple of 4: every source
+// byte still fills four pixels, the last ones of a row past the video's
+// width.
+TEST_F(GobImdTest, AQuarterWidthPictureFillsFourPixelsForEverySourceByte) {
+	ImdVideo v;
+	v.x = 10;
+	v.y = 20;
+	v.width = 6;
+	v.height = 2;
+	v.frames = { imdPicture(0x42, { 50, 51, 52, 53 }), imdEnd() };
+	_rig.game->writeFile("quarter.imd", writeImd(v));
+	ASSERT_EQ(1, player().openImd("quarter.imd", -1, -1, 0, 0));
+	EXPECT_EQ(0x42, player().readFrame(player()._imd, 0));
+	const struct {
+		int column, row, value;
+	} pixels[] = {
+		{ 0, 0, 50 }, { 3, 0, 50 }, { 4, 0, 51 }, { 5, 0, 51 }, { 6, 0, 51 }, { 7, 0, 51 }, { 8, 0, 0 },
+		{ 0, 1, 52 }, { 4, 1, 53 }, { 7, 1, 53 }, { 8, 1, 0 },
+	};
+	for (const auto &p : pixels)
+		EXPECT_EQ(p.value, back(10 + p.column, 20 + p.row)) << p.column << "," << p.row;
+	player().closeImd();
+}
+
+} // End of anonymous namespace

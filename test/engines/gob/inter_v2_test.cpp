@@ -15,6 +15,7 @@
 #include "engines/gob/gob.h"
 #include "engines/gob/imd.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/mult.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/video.h"
@@ -70,6 +71,13 @@ protected:
 
 	Gob::Inter &inter() { return *_rig.engine->_inter; }
 	Gob::Game &game() { return *_rig.engine->_game; }
+
+	// Rotation slot 0 left still, slot 1 set to (direction, low, high), and
+	// one step of the rotation taken.
+	void rotateOneSlot(int16 direction, int16 low, int16 high) {
+		run(block({ cmd(1, 7, { w16(0), val(0), val(0) }), cmd(1, 7, { w16(direction), val(low), val(high) }) }));
+		inter().animPalette();
+	}
 
 	// Runs script as the entry of a version-2 TOT whose header counts
 	// headerVariables variables.
@@ -625,8 +633,9 @@ TEST_F(GobInterV2Test, RenderFlagsSpriteFontsSpritesAndTheMemoryReport) {
 
 namespace {
 
-// A rotation slot whose range is a single colour still takes its step: the
-// description is pointed at the 256-colour palette, which is then sent.
+// A rotation slot whose range is a single colour, or ends below its start,
+// still takes its step: the description is pointed at the 256-colour
+// palette, which is then sent.
 TEST_F(GobInterV2Test, ARotationOfOneColourStillPointsTheDescriptionAtThePaletteAndSendsIt) {
 	Gob::Draw &draw = *_rig.engine->_draw;
 	Gob::Global &global = *_rig.engine->_global;
@@ -642,22 +651,90 @@ TEST_F(GobInterV2Test, ARotationOfOneColourStillPointsTheDescriptionAtThePalette
 		SCOPED_TRACE(slot);
 		global._pPaletteDesc->colors = other;
 		memset(global._redPalette, 0, sizeof(global._redPalette));
-		run(block({ cmd(1, 7, { w16(0), val(0), val(0) }), cmd(1, 7, { w16(slot), val(5), val(5) }) }));
-		inter().animPalette();
+		rotateOneSlot(slot, 5, 5);
 		EXPECT_EQ(draw._palette256, global._pPaletteDesc->colors);
 		EXPECT_EQ(7, global._redPalette[7]) << "the palette is sent";
 	}
-	// A range that ends below its start turns nothing and sends nothing.
+	// A range that ends below its start moves no colour between its ends:
+	// only the saved colour, taken from the description's colours, goes to
+	// the low end of the 256-colour palette, which is then sent.
 	global._pPaletteDesc->colors = other;
 	memset(global._redPalette, 0, sizeof(global._redPalette));
 	byte before[256 * 3];
 	memcpy(before, draw._palette256, sizeof(before));
-	run(block({ cmd(1, 7, { w16(0), val(0), val(0) }), cmd(1, 7, { w16(1), val(7), val(5) }) }));
-	inter().animPalette();
-	EXPECT_EQ(other, global._pPaletteDesc->colors);
-	EXPECT_EQ(0, global._redPalette[7]);
-	EXPECT_EQ(0, memcmp(before, draw._palette256, sizeof(before)));
+	rotateOneSlot(1, 7, 5);
+	EXPECT_EQ(draw._palette256, global._pPaletteDesc->colors);
+	for (int k = 0; k < 3; k++)
+		EXPECT_EQ(9, draw._palette256[7 * 3 + k]) << "the saved colour reaches the low end";
+	EXPECT_EQ(0, memcmp(before, draw._palette256, 7 * 3)) << "nothing below it moves";
+	EXPECT_EQ(0, memcmp(before + 8 * 3, draw._palette256 + 8 * 3, sizeof(before) - 8 * 3)) << "nothing above it moves";
+	EXPECT_EQ(9, global._redPalette[7]) << "the palette is sent";
 	global._pPaletteDesc->colors = draw._palette256;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobInterV2Test, ARotationWhoseRangeEndsBelowItsStartStillMovesItsSavedColourAndSendsThePalette) {
+	// No colour lies between the two ends, so only the saved one moves: up,
+	// the colour at the high end goes to the low end; down, the other way.
+	Gob::Draw &draw = *_rig.engine->_draw;
+	Gob::Global &global = *_rig.engine->_global;
+	global._setAllPalette = true;
+	global._pPaletteDesc = &global._paletteStruct;
+	struct Case {
+		const char *what;
+		int16 slot;
+		int to;
+		byte value;
+	} cases[] = {
+		{ "up", 1, 7, 5 },
+		{ "down", -1, 5, 7 },
+	};
+	for (const Case &c : cases) {
+		for (int k = 0; k < 256 * 3; k++)
+			draw._palette256[k] = (byte)(k / 3);
+		global._pPaletteDesc->colors = draw._palette256;
+		memset(global._redPalette, 0, sizeof(global._redPalette));
+		rotateOneSlot(c.slot, 7, 5);
+		EXPECT_EQ(c.value, draw._palette256[c.to * 3]) << c.what;
+		EXPECT_EQ(6, draw._palette256[6 * 3]) << c.what;
+		EXPECT_EQ(c.value, global._redPalette[c.to]) << c.what << ": the palette is sent";
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobInterV2Test, ObjectsMadeAgainForAnotherCountStartOnTheFirstCellWithTheirDataUntagged) {
+	Gob::Mult &mult = *_rig.engine->_mult;
+	const uint16 xVars = 10, yVars = 20, dataVars = 40;
+	const auto init = [&](int16 count) {
+		return drawOp(0x14, { w16(0), w16(0), w16(320), w16(200), w16(count), var(xVars), var(yVars), var(dataVars) });
+	};
+	run(block({ init(2) }));
+	ASSERT_NE(nullptr, mult._multObjects);
+	ASSERT_EQ(2, mult._objCount);
+	for (int i = 0; i < 2; i++)
+		EXPECT_EQ(1, mult._multObjects[i].cellX) << i;
+
+	// Another count: the old objects go with a warning and three new ones
+	// are made, each as a new object is.
+	const std::string w = warningsOf([&] {
+		run(block({ setVar(dataVars, 7), setVar(dataVars + 2, 7), setVar(dataVars + 4, 7), init(3) }));
+	});
+	EXPECT_NE(std::string::npos, w.find("Initializing new objects without having cleaned up the old ones at first")) << w;
+	ASSERT_NE(nullptr, mult._multObjects);
+	ASSERT_EQ(3, mult._objCount);
+	const uint32 record = 4 * (uint32)_rig.engine->_global->_varRecordSize;
+	for (int i = 0; i < 3; i++) {
+		EXPECT_EQ(1, mult._multObjects[i].cellX) << i;
+		EXPECT_EQ(1, mult._multObjects[i].cellY) << i;
+		for (uint32 k = 0; k < record; k++)
+			EXPECT_EQ(0, tag(dataVars * 4 + i * record + k)) << i << " byte " << k;
+	}
 }
 
 } // End of anonymous namespace

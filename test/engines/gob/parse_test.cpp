@@ -381,3 +381,27 @@ TEST_F(GobParseTest, AnOffsetBeyondTwentyEightBitsFailsWithTheCheckAndItsSourceF
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobParseTest, AValueExpressionOpeningWithAnAdditiveOperatorFoldsItIntoTheFirstEntry) {
+	// The operator takes the bottom entry, whose value starts at 0, so the
+	// operand is added to, taken from or or-ed into 0 when the end comes.
+	Gob::Parse_v2 v2(_rig.engine.get());
+	struct Case {
+		const char *what;
+		Code code;
+		int16 value;
+	} cases[] = {
+		{ "+ 5", join({ op(2), imm16(5), op(99) }), 5 },
+		{ "- 5", join({ op(3), imm16(5), op(99) }), -5 },
+		{ "or 6", join({ op(4), imm16(6), op(99) }), 6 },
+	};
+	for (const Case &c : cases) {
+		load(c.code);
+		EXPECT_EQ(c.value, v2.parseValExpr(99)) << c.what;
+		EXPECT_EQ(c.code.size(), consumed()) << c.what;
+	}
+}
+
+} // End of anonymous namespace

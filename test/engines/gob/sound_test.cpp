@@ -240,3 +240,23 @@ TEST_F(GobSoundTest, ASoundWithoutSamplesIsRefusedWithTheSizeCheckText) {
 }
 
 } // End of anonymous namespace
+
+TEST_F(GobSoundTest, ACompositionWhoseLaterEntriesCannotPlayGoesOnFromItsFirstEntry) {
+	Gob::Game &game = *_rig.engine->_game;
+	loadSnd(game._sounds[3], writeSnd(Bytes(10, 64), kRate));
+	// Entry 0 plays; entries 1 to 49 name an empty slot and there is no end
+	// mark: after entry 49 fails, the search starts over at entry 0.
+	int16 composition[Gob::Snd::kCompositionSize];
+	for (int16 &n : composition)
+		n = 50;
+	composition[0] = 3;
+	_snd->startComposition(composition, 0);
+	int got = 0;
+	std::vector<int16> out = read(*_snd, 35, &got);
+	EXPECT_EQ(35, got);
+	EXPECT_EQ(64 << 8, out[15]);
+	EXPECT_EQ(64 << 8, out[34]);
+	EXPECT_EQ(1, _snd->_sampleActive);
+	_snd->stopSound(0);
+	game._sounds[3].free();
+}

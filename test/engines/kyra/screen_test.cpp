@@ -317,6 +317,27 @@ TEST_F(ScreenTest, FadesStepTowardsTheTargetInTimedSteps) {
 	EXPECT_EQ(63, screen.screenPalette()[0]);
 }
 
+TEST_F(ScreenTest, AFadeWhoseStepDelayComesOutNegativeDoesNotWait) {
+	// Delays of 128 and more make the 16-bit step delay negative: the steps
+	// then come one after the other, with no wait between them.
+	Kyra::Screen &screen = start();
+	std::vector<byte> target(768, 0);
+	for (int i = 0; i < 768; i += 3)
+		target[i] = 63;
+
+	int delays = 0;
+	rig.system.setDelayHook([&](uint) {
+		// A wait the fade never ends by itself is cut short here.
+		if (++delays == 5000)
+			engine->quitGame();
+	});
+	const uint32 start = rig.system.getMillis();
+	screen.fadePalette(target.data(), 200);
+	EXPECT_FALSE(engine->quitRequested());
+	EXPECT_LT(rig.system.getMillis() - start, 1000u);
+	EXPECT_EQ(63, screen.screenPalette()[0]);
+}
+
 TEST_F(ScreenTest, HiddenCursorsNestAndTheCursorIsTheShape) {
 	Kyra::Screen &screen = start();
 	const byte pixel = 1;

@@ -379,6 +379,24 @@ TEST_F(ScriptTest, AFormHeaderWithoutItsChunksLacksTheOrderTable) {
 	}
 }
 
+// The header check asks only for the "FORM" tag: a file that stops
+// before the form's length still has its FORM chunk and lacks the order
+// table.
+TEST_F(ScriptTest, AFormTagWithoutTheFormLengthLacksTheOrderTable) {
+	start();
+	const std::vector<std::vector<byte>> files = {
+		{ 'F', 'O', 'R', 'M' },
+		{ 'F', 'O', 'R', 'M', 0, 0 },
+		{ 'F', 'O', 'R', 'M', 0, 0, 0 },
+	};
+	for (const std::vector<byte> &bytes : files) {
+		Kyra::ScriptModule m = {};
+		EXPECT_DEATH(engine->scriptInterpreter()->loadFromBuffer("TEST.EMC", bytes.data(), (uint32)bytes.size(), &m, &engine->opcodes()),
+		             "No ORDR chunk found in file: 'TEST.EMC'")
+		    << bytes.size() << " bytes";
+	}
+}
+
 TEST_F(ScriptTest, ScriptsLoadThroughTheArchives) {
 	EmcAssembler a;
 	a.function(0).push(3).popVar(0).ret();

@@ -110,6 +110,19 @@ TEST_F(EuphonyParserTest, BadTracksEndWithAWarning) {
 	testing::internal::GetCapturedStderr();
 }
 
+// A tempo event's value is its first parameter plus the second times 128:
+// a first parameter with its top bit set still counts in full.
+TEST_F(EuphonyParserTest, ATempoEventAddsItsTwoParameters) {
+	EuphonyTrack t;
+	// 0xFF + (1 << 7) = 383: 312500 / 413 = 756, doubled to 1512 us a tick of 256.
+	t.event({ 0xF8, 0, 0, 0, 0xFF, 0x01 }).program(0, 100, 4).end(200);
+	play(t, 1000);
+	const std::vector<RecordingMidiDriver::Message> programs = driver.withCommand(0xC0);
+	ASSERT_EQ(1u, programs.size());
+	const double tick = 387072.0 / 120;
+	EXPECT_NEAR(100.0 * tick, (double)programs[0].time, 4000 + tick) << "tempo 383, not 0xFF | 0x80 = 255";
+}
+
 // An event's track byte is an index into the tables of the track's header
 // whatever its value: one past 31 reads the tables' later bytes, which the
 // header always holds, and not those of the track 32 below it.

@@ -79,7 +79,7 @@ protected:
 		ASSERT_NE(nullptr, _rig.engine);
 		_rig.startDrawing();
 		_rig.giveVariables();
-		scenery()._pCaptureCounter = &_captures;
+		scenery()._captureCounterPtr = &_captures;
 		scenery().clearTables();
 	}
 	void runScene(const Bytes &script) {
@@ -326,30 +326,18 @@ TEST_F(GobSceneryTest, AFrameWithNothingToDrawCapturesNothing) {
 }
 
 // The play loop hands the scenery its count of pushed captures through
-// _captureCounterPtr; found by name here so that the file builds whatever the
-// member is called.
-template<class S>
-auto namedCaptureCounter(S &s, int) -> decltype(&s._captureCounterPtr) {
-	return &s._captureCounterPtr;
-}
-template<class S>
-int16 **namedCaptureCounter(S &, long) {
-	return nullptr;
-}
-
+// _captureCounterPtr: a captured frame adds one to whatever it points at.
 TEST_F(GobSceneryTest, ACapturedFrameCountsThroughTheCaptureCounterPointer) {
 	loadScene(animDescription(4, kTwoPictures, kAnim));
 	Gob::Scenery &s = scenery();
 	ASSERT_EQ(104, s.loadAnim(0));
-	int16 **counter = namedCaptureCounter(s, 0);
-	ASSERT_NE(nullptr, counter) << "the scenery has no _captureCounterPtr";
 	int16 count = 3;
-	*counter = &count;
+	s._captureCounterPtr = &count;
 	s.updateAnimLayer(0, 0, 4, Gob::Scenery::kCaptureBackground, 10, 10, 1);
 	EXPECT_EQ(4, count);
 	EXPECT_EQ(1, _rig.engine->_game->_captureDepth);
 	_rig.engine->_game->capturePop(0);
-	*counter = &_captures;
+	s._captureCounterPtr = &_captures;
 }
 
 TEST_F(GobSceneryTest, AnimationFramesArePlacedClippedAndMeasured) {
@@ -840,35 +828,8 @@ TEST_F(GobMultPlayerTest, KeyFramesPaletteCyclesAndSoundKeysPlayInTheirFrames) {
 	EXPECT_TRUE(_rig.engine->_game->_sounds[19].empty());
 }
 
-// A loaded mult's record names its fade palettes, its count of filled sound
-// slots and the running positions of its cycling rings as the rest of the
-// engine knows them; found by name so that the file builds whatever the
-// fields are called.
-template<class D>
-auto namedFadePalettes(D &d, int) -> decltype(&d.fadePalettes[0][0]) {
-	return &d.fadePalettes[0][0];
-}
-template<class D>
-byte *namedFadePalettes(D &, long) {
-	return nullptr;
-}
-template<class D>
-auto namedSoundSlotsCount(D &d, int) -> decltype(&d.soundSlotsCount) {
-	return &d.soundSlotsCount;
-}
-template<class D>
-int16 *namedSoundSlotsCount(D &, long) {
-	return nullptr;
-}
-template<class D>
-auto namedCycleIndices(D &d, int) -> decltype(&d.cycleIndices[0]) {
-	return &d.cycleIndices[0];
-}
-template<class D>
-int16 *namedCycleIndices(D &, long) {
-	return nullptr;
-}
-
+// A loaded mult's record keeps the file's fade palettes, its count of filled
+// sound slots and the running positions of its cycling rings.
 TEST_F(GobMultPlayerTest, AMultKeepsItsFadePalettesSoundSlotsAndRingPositionsByTheirNames) {
 	MultFile m = scene();
 	for (int p = 0; p < 5; p++)
@@ -878,23 +839,17 @@ TEST_F(GobMultPlayerTest, AMultKeepsItsFadePalettesSoundSlotsAndRingPositionsByT
 	ASSERT_NE(nullptr, mult()._curData);
 	Gob::Mult::MultData &data = *mult()._curData;
 
-	const byte *palettes = namedFadePalettes(data, 0);
-	ASSERT_NE(nullptr, palettes) << "the mult's record has no fadePalettes";
-	EXPECT_EQ(42, palettes[4 * 16 * 3 + 2]);
-	EXPECT_EQ(13, palettes[1 * 16 * 3 + 3]);
+	EXPECT_EQ(42, data.fadePalettes[4][2]);
+	EXPECT_EQ(13, data.fadePalettes[1][3]);
 
-	const int16 *slots = namedSoundSlotsCount(data, 0);
-	ASSERT_NE(nullptr, slots) << "the mult's record has no soundSlotsCount";
-	EXPECT_EQ(1, *slots);
+	EXPECT_EQ(1, data.soundSlotsCount);
 
-	int16 *rings = namedCycleIndices(data, 0);
-	ASSERT_NE(nullptr, rings) << "the mult's record has no cycleIndices";
 	for (int r = 0; r < 4; r++)
-		rings[r] = 9;
+		data.cycleIndices[r] = 9;
 	// The cycling key of frame 0 starts every ring from its first entry.
 	mult().playMult(-1, 0, 0, 0);
 	for (int r = 0; r < 4; r++)
-		EXPECT_EQ(0, rings[r]) << r;
+		EXPECT_EQ(0, data.cycleIndices[r]) << r;
 }
 
 // Variable 58 puts the mult in the background: each input poll of the
@@ -1058,7 +1013,7 @@ TEST_F(GobMultPlayerTest, SoundsBeyondTheLastSlotAreSkippedOverInTheScript) {
 	const std::string w = warningsOf([&] { mult().loadMult(30000); });
 	ASSERT_NE(nullptr, mult()._curData);
 	EXPECT_EQ((ptrdiff_t)words.size(), _rig.engine->_global->_scriptPtr - start);
-	EXPECT_EQ(Gob::Mult::kMaxSoundSlots, mult()._curData->sndSlotsCount);
+	EXPECT_EQ(Gob::Mult::kMaxSoundSlots, mult()._curData->soundSlotsCount);
 	EXPECT_EQ(0, mult()._curData->sndKeys[kSounds - 2].soundIndex);
 	EXPECT_EQ(-1, mult()._curData->sndKeys[kSounds - 1].soundIndex);
 	EXPECT_NE(std::string::npos, w.find("no sound slot left for sound 220")) << w;

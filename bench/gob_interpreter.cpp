@@ -62,7 +62,7 @@ void BM_GobInterpreterLoop(benchmark::State &state) {
 	game.loadTotTables();
 	game.allocateVariables(100);
 	int16 captures = 0;
-	engine._scenery->_pCaptureCounter = &captures;
+	engine._scenery->_captureCounterPtr = &captures;
 	Gob::Inter &inter = *engine._inter;
 
 	for (auto _ : state) {
@@ -77,7 +77,7 @@ void BM_GobInterpreterLoop(benchmark::State &state) {
 	state.counters["opcodes/s"] = benchmark::Counter(passes * kOpcodesPerPass, benchmark::Counter::kIsRate);
 	state.counters["expressions/s"] = benchmark::Counter(passes * kExpressionsPerPass, benchmark::Counter::kIsRate);
 	state.counters["passes/s"] = benchmark::Counter(passes, benchmark::Counter::kIsRate);
-	engine._scenery->_pCaptureCounter = nullptr;
+	engine._scenery->_captureCounterPtr = nullptr;
 	game.freeVariables();
 	game.freeTotTables();
 }

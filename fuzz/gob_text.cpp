@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		r.startDrawing();
 		r.giveVariables();
 		static int16 captures = 0;
-		engine._scenery->_pCaptureCounter = &captures;
+		engine._scenery->_captureCounterPtr = &captures;
 		Gob::Game &game = *engine._game;
 		game._areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
 		game.clearCollisions();

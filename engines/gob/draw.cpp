@@ -79,8 +79,9 @@ void Draw::setSurface(SurfaceDesc *&holder, SurfaceDesc *surface) {
 }
 
 void Draw::setSprite(int16 index, SurfaceDesc *surface) {
-	if (index < 0 || index >= kSpriteCount) {
-		warning("Draw: sprite slot %d does not exist", index);
+	// Taken unsigned, so a negative slot from a script fails the same test.
+	if ((uint16)index >= kSpriteCount) {
+		warning("Assertion failed index < SPRITES_COUNT (%s, %d)", __FILE__, __LINE__);
 		return;
 	}
 	setSurface(_sprites[index], surface);

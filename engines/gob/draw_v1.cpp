@@ -294,7 +294,7 @@ void Draw_v1::printVariable(const byte *record, bool &flowAfter, char separator)
 
 uint32 Draw_v1::drawItemFrame(const ItemReader &item, int16 left, int16 top, int16 right, int16 bottom,
                               uint16 &savedFlags) {
-	int16 *captures = _vm->_scenery->_pCaptureCounter;
+	int16 *captures = _vm->_scenery->_captureCounterPtr;
 	if (_drawFlags & kCaptureText) {
 		_vm->_game->capturePush(left, top, right - left + 1, bottom - top + 1);
 		if (captures)
@@ -359,7 +359,7 @@ void Draw_v1::printTotText(int16 id) {
 	const int16 bottom = (int16)item.wordAt(6);
 	uint16 savedFlags = 0;
 	uint32 pos = drawItemFrame(item, left, top, right, bottom, savedFlags);
-	int16 *captures = _vm->_scenery->_pCaptureCounter;
+	int16 *captures = _vm->_scenery->_captureCounterPtr;
 
 	// The variable records follow the stream's end byte.
 	uint32 records = pos;

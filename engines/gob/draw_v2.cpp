@@ -535,7 +535,7 @@ void Draw_v2::printTotText(int16 id) {
 	_drawFlags = savedFlags;
 	if (_drawFlags & kWaitAfterText) {
 		game.checkCollisions(0, 0, 0, 0);
-		int16 *captures = _vm->_scenery->_pCaptureCounter;
+		int16 *captures = _vm->_scenery->_captureCounterPtr;
 		if (captures && *captures > 0) {
 			(*captures)--;
 			game.capturePop(1);

@@ -125,11 +125,11 @@ void Game_v1::playInFrame(int16 skipPlay) {
 	memcpy(savedName, _totName, sizeof(savedName));
 	int16 *savedBreakTarget = inter._breakTargetLevel;
 	int16 *savedLoopDepth = inter._loopDepth;
-	int16 *savedCaptures = scenery._pCaptureCounter;
+	int16 *savedCaptures = scenery._captureCounterPtr;
 	int16 breakTarget = -1, loopDepth = 0, captures = 0;
 	inter._breakTargetLevel = &breakTarget;
 	inter._loopDepth = &loopDepth;
-	scenery._pCaptureCounter = &captures;
+	scenery._captureCounterPtr = &captures;
 
 	playChain(skipPlay, savedCaptures);
 
@@ -137,7 +137,7 @@ void Game_v1::playInFrame(int16 skipPlay) {
 	memcpy(_totName, savedName, sizeof(_totName));
 	inter._breakTargetLevel = savedBreakTarget;
 	inter._loopDepth = savedLoopDepth;
-	scenery._pCaptureCounter = savedCaptures;
+	scenery._captureCounterPtr = savedCaptures;
 }
 
 bool Game_v1::playOneTot() {
@@ -220,7 +220,7 @@ void Game_v1::runTot(uint32 entryPoint, int16 videoMode) {
 	draw.blitInvalidatedRects();
 
 	freeTotTables();
-	int16 &captures = *_vm->_scenery->_pCaptureCounter;
+	int16 &captures = *_vm->_scenery->_captureCounterPtr;
 	for (; captures > 0; captures--)
 		capturePop(0);
 }

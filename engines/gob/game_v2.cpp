@@ -66,7 +66,7 @@ void Game_v2::runFunction(int16 index, int16 *callerCaptures) {
 	// The function's own counters start afresh; then it runs inside its
 	// caller's captures: what it pushes the caller's TOT pops.
 	inter.initControlVars(0);
-	_vm->_scenery->_pCaptureCounter = callerCaptures;
+	_vm->_scenery->_captureCounterPtr = callerCaptures;
 	// An offset of 0 points at the file's start, where callSub ends at
 	// once, and the caller ends with it.
 	const uint32 offset = totUint16(kTotFunctions + 2 * (uint32)index);

@@ -73,6 +73,10 @@ int16 Goblin::rowsOf(const GobObject *object) const {
 	return kStateRows;
 }
 
+int16 Goblin::ownRowsOf(const GobObject *object) const {
+	return object && object == _goblins[3] ? kLibraryStateRows : kStateRows;
+}
+
 Goblin::GobState *Goblin::currentEntry(GobObject *object, int column) const {
 	if (!object || !object->stateTable || column < 0 || column >= kStateColumns || object->state < 0 ||
 	    object->state >= rowsOf(object))
@@ -111,6 +115,14 @@ static bool enterState(Goblin::GobObject *object, Goblin::StateRow *table, int16
 	return true;
 }
 
+bool Goblin::enterStateNumber(GobObject *object, int16 number) {
+	if (number < kBorrowedStates)
+		return enterState(object, object->ownStateTable, ownRowsOf(object), number);
+	const byte n = object->borrowedGoblin;
+	const GobObject *lender = n < kGoblins ? _goblins[n] : 0;
+	return enterState(object, lender ? lender->ownStateTable : 0, ownRowsOf(lender), number - kBorrowedStates);
+}
+
 void Goblin::animateObjects() {
 	if (!_objectList)
 		return;
@@ -141,18 +153,12 @@ void Goblin::animateObjects() {
 		}
 		bool entered;
 		if (object->queuedState != -1) {
-			const int16 queued = object->queuedState;
-			if (queued < kBorrowedStates) {
-				entered = enterState(object, object->ownStateTable, rowsOf(object), queued);
-			} else {
-				const byte n = object->borrowedGoblin;
-				GobObject *lender = n < kGoblins ? _goblins[n] : 0;
-				entered = lender && enterState(object, lender->ownStateTable,
-				                               n == 3 ? kLibraryStateRows : kStateRows, queued - kBorrowedStates);
-			}
+			entered = enterStateNumber(object, object->queuedState);
 			object->queuedState = -1;
 		} else {
-			entered = enterState(object, object->ownStateTable, rowsOf(object), object->nextState);
+			// The next state is a row of the goblin's own table, whichever
+			// table its last state came from.
+			entered = enterState(object, object->ownStateTable, ownRowsOf(object), object->nextState);
 			object->nextState = -1;
 		}
 		if (entered)
@@ -166,21 +172,10 @@ int16 Goblin::setStateAnim(GobObject *object) {
 		object->facing = 0;
 	else if (next == 11)
 		object->facing = 4;
-	StateRow *table = object->ownStateTable;
-	int16 rows = kStateRows;
-	int16 state = next;
-	if (next >= kBorrowedStates) {
-		const byte n = object->borrowedGoblin;
-		table = n < kGoblins && _goblins[n] ? _goblins[n]->ownStateTable : 0;
-		rows = n == 3 ? kLibraryStateRows : kStateRows;
-		state = next - kBorrowedStates;
-	} else if (object == _goblins[3]) {
-		rows = kLibraryStateRows;
-	}
-	if (!enterState(object, table, rows, state))
+	if (!enterStateNumber(object, next))
 		return 0;
 	object->frame = 0;
-	return table[state][0]->layer;
+	return object->stateTable[object->state][0]->layer;
 }
 
 int16 Goblin::getObjectMaxFrame(GobObject *object) {

@@ -237,8 +237,13 @@ protected:
 	// frame 0 (and drawn there when draw).
 	void placeInMultCell(Mult::MultObject *obj, bool draw = false);
 
-	// Rows of the record's state table as the loader made it.
+	// Rows of the state table the record uses now, as the loader made it.
 	int16 rowsOf(const GobObject *object) const;
+	// Rows of the record's own table: goblin 3 carries the library's 70.
+	int16 ownRowsOf(const GobObject *object) const;
+	// Enters a state by its script number: below 40 a row of the record's
+	// own table, from 40 on a row of the table of goblin borrowedGoblin.
+	bool enterStateNumber(GobObject *object, int16 number);
 	const Scenery::AnimLayer *stateLayer(GobObject *object, int column);
 	void writeVar(int n, int32 value);
 	int32 readVar(int n) const;

@@ -84,8 +84,8 @@ Inter::Inter(GobEngine *vm)
 void Inter::initControlVars(byte full) {
 	*_loopDepth = 0;
 	*_breakTargetLevel = -1;
-	if (_vm->_scenery->_pCaptureCounter)
-		*_vm->_scenery->_pCaptureCounter = 0;
+	if (_vm->_scenery->_captureCounterPtr)
+		*_vm->_scenery->_captureCounterPtr = 0;
 	_breakActive = false;
 	_endOfScript = 0;
 	if (full == 1) {

@@ -1381,13 +1381,13 @@ bool Inter_v1::o1_capturePush(FuncOpParams &) {
 	const int16 width = fetchValue();
 	const int16 height = fetchValue();
 	_vm->_game->capturePush(left, top, width, height);
-	if (int16 *captures = _vm->_scenery->_pCaptureCounter)
+	if (int16 *captures = _vm->_scenery->_captureCounterPtr)
 		(*captures)++;
 	return false;
 }
 
 bool Inter_v1::o1_capturePop(FuncOpParams &) {
-	int16 *captures = _vm->_scenery->_pCaptureCounter;
+	int16 *captures = _vm->_scenery->_captureCounterPtr;
 	if (captures && *captures != 0) {
 		(*captures)--;
 		_vm->_game->capturePop(1);

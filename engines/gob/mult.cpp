@@ -232,7 +232,7 @@ void Mult::startPaletteCycle(bool &stop) {
 			_palCycleActive = true;
 			_cycleKeyIndex = (int16)i;
 			for (int r = 0; r < kCycleRings; r++)
-				_curData->palKeyIndices[r] = 0;
+				_curData->cycleIndices[r] = 0;
 			if (global._pPaletteDesc) {
 				if (global._pPaletteDesc->colors)
 					memcpy(_cyclePalette, global._pPaletteDesc->colors, sizeof(_cyclePalette));
@@ -286,7 +286,7 @@ void Mult::runFadeKeys(bool &stop) {
 			break;
 		if (global._pPaletteDesc->colors && global._pPaletteDesc->colors != _fadePalette)
 			memcpy(_fadePalette, global._pPaletteDesc->colors, sizeof(_fadePalette));
-		memcpy(_fadePalette, _curData->fadePal[key.palIndex], sizeof(_curData->fadePal[key.palIndex]));
+		memcpy(_fadePalette, _curData->fadePalettes[key.palIndex], sizeof(_curData->fadePalettes[key.palIndex]));
 		global._pPaletteDesc->colors = _fadePalette;
 		if (!(key.flag & 1)) {
 			if (key.fade == 0)
@@ -369,7 +369,7 @@ void Mult::loadFrameKeys(KeyReader &r) {
 	}
 	for (int p = 0; p < kFadePalettes; p++)
 		for (int k = 0; k < 16 * 3; k++)
-			data.fadePal[p][k] = r.u8();
+			data.fadePalettes[p][k] = r.u8();
 	for (int16 n = r.count(7, "fade"), i = 0; i < n; i++) {
 		FadeKey key;
 		key.frame = r.s16();
@@ -460,7 +460,7 @@ void Mult_v1::loadMult(int16 resId) {
 	delete _curData;
 	_curData = new MultData();
 	MultData &data = *_curData;
-	data.sndSlotsCount = 0;
+	data.soundSlotsCount = 0;
 	data.frameStart = 0;
 
 	int32 size = 0;
@@ -490,16 +490,16 @@ void Mult_v1::loadMult(int16 resId) {
 		case 4: {
 			if (takeLoadedSound(data, key))
 				break;
-			if (data.sndSlotsCount >= kMaxSoundSlots) {
+			if (data.soundSlotsCount >= kMaxSoundSlots) {
 				// Below the first slot loadSound would read a slot number
 				// from the script: only the sound's word is passed over.
 				warning("Mult: no sound slot left for sound %d", key.resId);
 				inter.readInt16();
 				break;
 			}
-			key.soundIndex = (int16)(kMaxSoundSlots - 1 - data.sndSlotsCount);
+			key.soundIndex = (int16)(kMaxSoundSlots - 1 - data.soundSlotsCount);
 			inter.loadSound(key.soundIndex);
-			data.sndSlotsCount++;
+			data.soundSlotsCount++;
 			break;
 		}
 		case 3:
@@ -524,7 +524,7 @@ void Mult_v1::freeMultKeys() {
 	if (!_curData)
 		return;
 	freeSceneries();
-	for (int16 i = 0; i < _curData->sndSlotsCount && i < kMaxSoundSlots; i++)
+	for (int16 i = 0; i < _curData->soundSlotsCount && i < kMaxSoundSlots; i++)
 		_vm->_game->freeSoundSlot(kMaxSoundSlots - 1 - i);
 	if (_ownsObjects)
 		freeOwnObjects();

@@ -203,14 +203,14 @@ public:
 		int16 frameRate;
 		Common::Array<StaticKey> staticKeys;
 		Common::Array<AnimKey> animKeys[kAnimColumns];
-		byte fadePal[kFadePalettes][16 * 3];
+		byte fadePalettes[kFadePalettes][16 * 3];
 		Common::Array<FadeKey> fadeKeys;
 		Common::Array<CycleKey> palKeys;
 		Common::Array<TextKey> textKeys;
 		Common::Array<SoundKey> sndKeys;
-		int16 sndSlotsCount;
+		int16 soundSlotsCount;
 		int16 frameStart;
-		int16 palKeyIndices[kCycleRings];
+		int16 cycleIndices[kCycleRings];
 
 		// Version 2: the video section and the channels that play ranges
 		// of the mult's frames on their own.

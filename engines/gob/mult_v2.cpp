@@ -102,7 +102,7 @@ void Mult_v2::loadMult(int16 resId) {
 		data.channelFrame[k] = -1;
 		data.imdPlaying[k] = -1;
 	}
-	data.sndSlotsCount = 0;
+	data.soundSlotsCount = 0;
 	data.frameStart = 0;
 
 	int32 size = 0;
@@ -143,7 +143,7 @@ void Mult_v2::loadMult(int16 resId) {
 			if (!takeLoadedSound(data, key)) {
 				const int16 slot = inter.loadSound(1);
 				data.sndSlots.push_back(slot);
-				data.sndSlotsCount++;
+				data.soundSlotsCount++;
 				key.soundIndex = slot & 0x7FFF;
 			}
 			break;

@@ -35,7 +35,7 @@ int16 pieceOffset(int8 low, byte high) {
 
 } // End of anonymous namespace
 
-Scenery::Scenery(GobEngine *vm) : _pCaptureCounter(0), _vm(vm) {
+Scenery::Scenery(GobEngine *vm) : _captureCounterPtr(0), _vm(vm) {
 	memset(_statics, 0, sizeof(_statics));
 	memset(_animations, 0, sizeof(_animations));
 	memset(_staticPicCount, 0, sizeof(_staticPicCount));
@@ -561,8 +561,8 @@ void Scenery::updateAnimLayer(int16 layer, int16 frame, int16 animation, int16 f
 			return;
 		_vm->_game->capturePush(_redrawLeft, _redrawTop, _redrawRight - _redrawLeft + 1,
 		                        _redrawBottom - _redrawTop + 1);
-		if (_pCaptureCounter)
-			(*_pCaptureCounter)++;
+		if (_captureCounterPtr)
+			(*_captureCounterPtr)++;
 	}
 
 	int32 entry = 0;

@@ -145,7 +145,7 @@ public:
 
 	// The play loop's count of background captures the running script
 	// pushed; it pops that many levels when the script ends.
-	int16 *_pCaptureCounter;
+	int16 *_captureCounterPtr;
 
 protected:
 	GobEngine *_vm;

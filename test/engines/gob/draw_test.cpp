@@ -62,7 +62,7 @@ protected:
 		g._variables = _variables.data();
 		g._variableSizes = _sizes.data();
 		g._variablesSize = (uint32)_variables.size();
-		_rig.engine->_scenery->_pCaptureCounter = &_captures;
+		_rig.engine->_scenery->_captureCounterPtr = &_captures;
 	}
 	void TearDown() override {
 		Gob::Global &g = *_rig.engine->_global;

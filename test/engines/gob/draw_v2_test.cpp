@@ -55,7 +55,7 @@ protected:
 		memset(d._spriteFonts, 0xFF, sizeof(d._spriteFonts));
 		_rig.startDrawing();
 		_rig.giveVariables(400);
-		vm._scenery->_pCaptureCounter = &_captures;
+		vm._scenery->_captureCounterPtr = &_captures;
 		vm._game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
 		vm._game->clearCollisions();
 	}

@@ -250,13 +250,13 @@ TEST_F(GobGameV2Test, AFunctionKeepsTheCapturesItsCallerCounted) {
 	// it runs resets its own counters, not the caller's.
 	Gob::Scenery &scenery = *_rig.engine->_scenery;
 	int16 callerCaptures = 3;
-	int16 *saved = scenery._pCaptureCounter;
-	scenery._pCaptureCounter = &callerCaptures;
+	int16 *saved = scenery._captureCounterPtr;
+	scenery._captureCounterPtr = &callerCaptures;
 	game().playTot(1);
 	EXPECT_EQ(7u, inter().variable(51));
 	EXPECT_EQ(3, callerCaptures);
-	EXPECT_EQ(&callerCaptures, scenery._pCaptureCounter);
-	scenery._pCaptureCounter = saved;
+	EXPECT_EQ(&callerCaptures, scenery._captureCounterPtr);
+	scenery._captureCounterPtr = saved;
 }
 
 TEST_F(GobGameV2Test, FreeingAMusicSlotStopsThePlayerOnlyWhileItPlaysThatSlot) {

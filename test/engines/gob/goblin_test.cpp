@@ -255,6 +255,20 @@ protected:
 	}
 	void TearDown() override { goblin().freeAllObjects(); }
 
+	// Starts the goblin on its own state 0 with state 1 of its lender's
+	// table queued, and animates until that borrowed state is entered.
+	void endOnBorrowedState(Gob::Goblin::GobObject *g) {
+		g->state = 0;
+		g->stateTable = g->ownStateTable;
+		g->frame = 0;
+		g->animated = 1;
+		g->loops = 0;
+		g->nextState = -1;
+		g->queuedState = 41;
+		for (int i = 0; i < 3; i++)
+			goblin().animateObjects();
+	}
+
 	// Runs the commands as the code of a TOT that first loads the animation
 	// from its resources (a new TOT's resources replace the last one's).
 	void runScript(std::vector<Bytes> commands) {
@@ -355,6 +369,46 @@ TEST_F(GobGoblinDrawTest, AnAnimationEndsIntoItsNextOrQueuedStateOrHoldsItsLastF
 	goblin().animateObjects();
 	goblin().animateObjects();
 	EXPECT_EQ(1, g->frame);
+}
+
+// A goblin that ended on a borrowed state and is then given a next state
+// beyond the rows of its own table stays where it is: there is no such row
+// to read. Run apart, since reading past the table may end the process.
+TEST_F(GobGoblinDrawTest, ANextStateBeyondItsOwnTableIsRefusedAfterABorrowedState) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+	    {
+		    Gob::Goblin::GobObject *g = goblin()._goblins[0];
+		    testing::internal::CaptureStderr();
+		    endOnBorrowedState(g);
+		    if (g->stateTable != goblin()._goblins[3]->ownStateTable || g->state != 1)
+			    exit(2);
+		    g->nextState = 40;
+		    for (int i = 0; i < 3; i++)
+			    goblin().animateObjects();
+		    testing::internal::GetCapturedStderr();
+		    exit(g->state == 1 && g->stateTable == goblin()._goblins[3]->ownStateTable ? 0 : 3);
+	    },
+	    ::testing::ExitedWithCode(0), "");
+}
+
+// Goblin 3 carries the library's rows 40-69 in its own table: a next state
+// among them is entered even while its last state came from a 40-row table.
+TEST_F(GobGoblinDrawTest, TheLibraryGoblinEntersItsOwnUpperRowsAfterABorrowedState) {
+	Gob::Goblin::GobObject *g = goblin()._goblins[3];
+	g->borrowedGoblin = 0;
+	endOnBorrowedState(g);
+	ASSERT_EQ(goblin()._goblins[0]->ownStateTable, g->stateTable);
+	ASSERT_EQ(1, g->state);
+	g->nextState = 45;
+	const std::string w = warningsOf([&] {
+		for (int i = 0; i < 3; i++)
+			goblin().animateObjects();
+	});
+	EXPECT_EQ(g->ownStateTable, g->stateTable);
+	EXPECT_EQ(45, g->state);
+	EXPECT_EQ(9, g->animation);
+	EXPECT_EQ(std::string::npos, w.find("no state")) << w;
 }
 
 TEST_F(GobGoblinDrawTest, GoblinsAreDrawnInOrderAndAPickedUpOneIsErasedOnce) {

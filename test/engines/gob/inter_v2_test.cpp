@@ -55,7 +55,7 @@ protected:
 		ASSERT_NE(nullptr, dynamic_cast<Gob::Inter_v2 *>(vm._inter));
 		vm._game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
 		vm._game->clearCollisions();
-		vm._scenery->_pCaptureCounter = &_captures;
+		vm._scenery->_captureCounterPtr = &_captures;
 		_rig.startDrawing();
 		_rig.giveVariables(kVariables * 4);
 		vm._global->_varRecordSize = 2;
@@ -65,7 +65,7 @@ protected:
 		g.freeTotTables();
 		delete[] g._areas;
 		g._areas = nullptr;
-		_rig.engine->_scenery->_pCaptureCounter = nullptr;
+		_rig.engine->_scenery->_captureCounterPtr = nullptr;
 		_rig.system->setSavefileManager(nullptr);
 	}
 

@@ -114,7 +114,7 @@ protected:
 		Gob::GobEngine &vm = *_rig.engine;
 		vm._game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
 		vm._game->clearCollisions();
-		vm._scenery->_pCaptureCounter = &_captures;
+		vm._scenery->_captureCounterPtr = &_captures;
 		vm._scenery->clearTables();
 		_rig.startDrawing();
 		_rig.giveVariables(1000);
@@ -126,7 +126,7 @@ protected:
 		if (vm._imdPlayer)
 			vm._imdPlayer->closeImd();
 		vm._mult->freeMult();
-		vm._scenery->_pCaptureCounter = nullptr;
+		vm._scenery->_captureCounterPtr = nullptr;
 	}
 
 	Gob::Inter &inter() { return *_rig.engine->_inter; }
@@ -680,7 +680,7 @@ TEST_F(GobMultV2Test, SoundKeysLoadTheirSoundsOnceAndUnknownCommandsWarn) {
 	EXPECT_NE(std::string::npos, w.find("Mult_v2::loadMult(): Unknown sound key command (7)")) << w;
 	EXPECT_EQ(7, v(40));
 	ASSERT_NE(nullptr, mult()._curData);
-	EXPECT_EQ(1, mult()._curData->sndSlotsCount);
+	EXPECT_EQ(1, mult()._curData->soundSlotsCount);
 	// The sound goes into the highest free slot, both keys play it.
 	const int16 slot = mult()._curData->sndKeys[0].soundIndex;
 	EXPECT_EQ(Gob::Game::kSoundSlots - 1, slot);

@@ -140,7 +140,7 @@ void Rig::useLaterVersion(Gob::Inter *inter, size_t variableBytes) {
 	vm._game = new Gob::Game_v2(&vm);
 	vm._game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
 	vm._game->clearCollisions();
-	vm._scenery->_pCaptureCounter = &_captures;
+	vm._scenery->_captureCounterPtr = &_captures;
 	startDrawing();
 	giveVariables(variableBytes);
 }
@@ -150,7 +150,7 @@ void Rig::endLaterVersion() {
 	g.freeTotTables();
 	delete[] g._areas;
 	g._areas = nullptr;
-	engine->_scenery->_pCaptureCounter = nullptr;
+	engine->_scenery->_captureCounterPtr = nullptr;
 }
 
 bool Rig::loadTot(const TotFile &tot) {

@@ -79,7 +79,7 @@ protected:
 		ASSERT_NE(nullptr, _rig.engine);
 		_rig.startDrawing();
 		_rig.giveVariables();
-		scenery()._pCaptureCounter = &_captures;
+		scenery()._captureCounterPtr = &_captures;
 		scenery().clearTables();
 	}
 	void runScene(const Bytes &script) {
@@ -325,6 +325,21 @@ TEST_F(GobSceneryTest, AFrameWithNothingToDrawCapturesNothing) {
 	EXPECT_EQ(5, at(10, 10));
 }
 
+// The play loop hands the scenery its count of pushed captures through
+// _captureCounterPtr: a captured frame adds one to whatever it points at.
+TEST_F(GobSceneryTest, ACapturedFrameCountsThroughTheCaptureCounterPointer) {
+	loadScene(animDescription(4, kTwoPictures, kAnim));
+	Gob::Scenery &s = scenery();
+	ASSERT_EQ(104, s.loadAnim(0));
+	int16 count = 3;
+	s._captureCounterPtr = &count;
+	s.updateAnimLayer(0, 0, 4, Gob::Scenery::kCaptureBackground, 10, 10, 1);
+	EXPECT_EQ(4, count);
+	EXPECT_EQ(1, _rig.engine->_game->_captureDepth);
+	_rig.engine->_game->capturePop(0);
+	s._captureCounterPtr = &_captures;
+}
+
 TEST_F(GobSceneryTest, AnimationFramesArePlacedClippedAndMeasured) {
 	loadScene(animDescription(4, kTwoPictures, kAnim));
 	Gob::Scenery &s = scenery();
@@ -466,6 +481,20 @@ TEST_F(GobSceneryTest, LayerAndSlotIndicesOutsideTheTablesAreFatal) {
 	EXPECT_DEATH(scenery().getStaticLayersCount(10), "Assertion failed index < 10 \\(");
 	EXPECT_DEATH(scenery().getAnimLayersCount(-1), "Assertion failed index < 10 \\(");
 	EXPECT_DEATH(scenery().writeAnimLayerInfo(0, 2, 0, 4, 8, 12), "Assertion failed layer < _animations");
+}
+
+// The sprite table has 50 slots: releasing a number beyond it names the
+// failed condition and leaves every slot as it was.
+TEST_F(GobSceneryTest, ReleasingASpriteSlotBeyondTheTableWarnsWithTheFailedCondition) {
+	Gob::Draw &draw = *_rig.engine->_draw;
+	draw.createSpriteSurface(49, 8, 2, 0);
+	Gob::SurfaceDesc *last = draw.sprite(49);
+	ASSERT_NE(nullptr, last);
+	for (int16 slot : { 50, 200 }) {
+		const std::string w = warningsOf([&] { draw.freeSprite(slot); });
+		EXPECT_NE(std::string::npos, w.find("Assertion failed index < SPRITES_COUNT (")) << slot << ": " << w;
+	}
+	EXPECT_EQ(last, draw.sprite(49));
 }
 
 TEST_F(GobSceneryTest, DrawOpcodesLoadDrawAndFreeScenery) {
@@ -799,6 +828,30 @@ TEST_F(GobMultPlayerTest, KeyFramesPaletteCyclesAndSoundKeysPlayInTheirFrames) {
 	EXPECT_TRUE(_rig.engine->_game->_sounds[19].empty());
 }
 
+// A loaded mult's record keeps the file's fade palettes, its count of filled
+// sound slots and the running positions of its cycling rings.
+TEST_F(GobMultPlayerTest, AMultKeepsItsFadePalettesSoundSlotsAndRingPositionsByTheirNames) {
+	MultFile m = scene();
+	for (int p = 0; p < 5; p++)
+		for (int k = 0; k < 16 * 3; k++)
+			m.fadePalettes[p][k] = (byte)(p * 10 + k % 7);
+	loadMult(m);
+	ASSERT_NE(nullptr, mult()._curData);
+	Gob::Mult::MultData &data = *mult()._curData;
+
+	EXPECT_EQ(42, data.fadePalettes[4][2]);
+	EXPECT_EQ(13, data.fadePalettes[1][3]);
+
+	EXPECT_EQ(1, data.soundSlotsCount);
+
+	for (int r = 0; r < 4; r++)
+		data.cycleIndices[r] = 9;
+	// The cycling key of frame 0 starts every ring from its first entry.
+	mult().playMult(-1, 0, 0, 0);
+	for (int r = 0; r < 4; r++)
+		EXPECT_EQ(0, data.cycleIndices[r]) << r;
+}
+
 // Variable 58 puts the mult in the background: each input poll of the
 // game plays one frame, its counter going round variable 58's frames from
 // variable 57 on.
@@ -960,7 +1013,7 @@ TEST_F(GobMultPlayerTest, SoundsBeyondTheLastSlotAreSkippedOverInTheScript) {
 	const std::string w = warningsOf([&] { mult().loadMult(30000); });
 	ASSERT_NE(nullptr, mult()._curData);
 	EXPECT_EQ((ptrdiff_t)words.size(), _rig.engine->_global->_scriptPtr - start);
-	EXPECT_EQ(Gob::Mult::kMaxSoundSlots, mult()._curData->sndSlotsCount);
+	EXPECT_EQ(Gob::Mult::kMaxSoundSlots, mult()._curData->soundSlotsCount);
 	EXPECT_EQ(0, mult()._curData->sndKeys[kSounds - 2].soundIndex);
 	EXPECT_EQ(-1, mult()._curData->sndKeys[kSounds - 1].soundIndex);
 	EXPECT_NE(std::string::npos, w.find("no sound slot left for sound 220")) << w;

@@ -59,7 +59,7 @@ class GobScriptTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		ASSERT_NE(nullptr, _rig.engine);
-		_rig.engine->_scenery->_pCaptureCounter = &_captures;
+		_rig.engine->_scenery->_captureCounterPtr = &_captures;
 		// The screens a TOT draws on.
 		Gob::Global &g = *_rig.engine->_global;
 		g._videoMode = 0x13;
@@ -77,7 +77,7 @@ protected:
 		Gob::Global &g = *_rig.engine->_global;
 		g._variables = g._variableSizes = nullptr;
 		g._variablesSize = 0;
-		_rig.engine->_scenery->_pCaptureCounter = nullptr;
+		_rig.engine->_scenery->_captureCounterPtr = nullptr;
 	}
 
 	Gob::Inter &inter() { return *_rig.engine->_inter; }

@@ -620,6 +620,45 @@ TEST_F(ToucheScriptTest, HitBoxTextResetsTheFirstMatchingLabelOrMarksAKeyCharact
 	EXPECT_EQ(3, e->_programHitBoxesTable[1].labelNum);
 }
 
+TEST_F(ToucheScriptTest, KeyCharacterItemAndWaitOperandsOutOfRangeWarnWithTheOpcodesAssertions) {
+	enum {
+		kGetInventoryItem = 64, kGetKeyCharCurrentAnim = 72, kIsKeyCharActive = 74, kSetupWaitingKeyChars = 79,
+		kStopKeyCharScript = 99, kRestartKeyCharScript = 100, kGetKeyCharCurrentWalkBox = 101,
+		kGetKeyCharPointsDataNum = 102, kSetupFollowingKeyChar = 103
+	};
+	const char *const keyChar = "Assertion failed keyChar >= 0 && keyChar < NUM_KEYCHARS (";
+	const char *const item = "Assertion failed item < sizeof(_keyCharsTable[keyChar].inventoryItems) (";
+	struct Case {
+		const char *what;
+		int opcode;
+		std::vector<int> operands;
+		const char *warning;
+	} cases[] = {
+		{ "item word 8 read", kGetInventoryItem, { 0, 8 }, item },
+		{ "item word 9 written", kOpSetInventoryItem, { 0, 9 }, item },
+		{ "an item of key character 32", kGetInventoryItem, { 32, 0 }, keyChar },
+		{ "an item of key character -1 written", kOpSetInventoryItem, { -1, 0 }, keyChar },
+		{ "the animation of key character 40", kGetKeyCharCurrentAnim, { 40 }, keyChar },
+		{ "key character 40 active", kIsKeyCharActive, { 40 }, keyChar },
+		{ "key character 40 stopped", kStopKeyCharScript, { 40 }, keyChar },
+		{ "key character 40 restarted", kRestartKeyCharScript, { 40 }, keyChar },
+		{ "the walk box of key character 40", kGetKeyCharCurrentWalkBox, { 40 }, keyChar },
+		{ "the point of key character 40", kGetKeyCharPointsDataNum, { 40 }, keyChar },
+		{ "key character 40 following", kSetupFollowingKeyChar, { 0, 40 }, keyChar },
+		{ "a wait for state 3", kSetupWaitingKeyChars, { 0, 3, 5 }, "Assertion failed val1 >= 0 && val1 < 3 (" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Script s;
+		s.op(c.opcode);
+		for (int v : c.operands)
+			s.w(v);
+		s.op(kOpStopScript);
+		expectWarning([&] { run(s); }, c.warning);
+		e->_keyCharsTable[0].flags &= ~Touche::kScriptPaused;
+	}
+}
+
 TEST_F(ToucheScriptTest, TheCurrentKeyCharacterSpeaksTheNextTextWhenItsNumberIsOdd) {
 	Touche::KeyChar &player = e->_keyCharsTable[0];
 	e->_keyCharsTable[4].num = 5;

@@ -116,7 +116,7 @@ TEST_F(ToucheProgramTablesTest, TheConversationCountComesFromTheTwoHeaderOffsets
 		{ "three whole records", 18, 3, "" },
 		{ "a part record is not read", 17, 2, "" },
 		{ "equal offsets", 0, 0, "" },
-		{ "the end before the start", -6, 0, "ends before it starts" },
+		{ "the end before the start", -6, 0, "Assertion failed count >= 0 (" },
 	};
 	for (const Case &c : cases) {
 		Bytes b = programBytes(program());

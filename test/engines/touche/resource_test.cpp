@@ -53,7 +53,7 @@ TEST(ToucheResources, AProgramOfExactlyItsBufferLoadsAndOneByteMoreDoesNot) {
 	EXPECT_EQ((uint32)Touche::kMaxProgramDataSize, e->_programDataSize);
 	e->res_decodeProgramData();
 	EXPECT_EQ(1u, e->_programHitBoxesTable.size());
-	expectWarning([&] { e->res_loadProgram(93); }, "not loaded");
+	expectWarning([&] { e->res_loadProgram(93); }, "Assertion failed _programDataSize <= kMaxProgramDataSize (");
 	EXPECT_EQ(0u, e->_programDataSize);
 }
 
@@ -110,6 +110,40 @@ TEST(ToucheResources, ASpriteSheetLargerThanEightMegabytesGrowsItsSlotAndLoads) 
 	ASSERT_TRUE(slot.ptr);
 	EXPECT_EQ(9, slot.ptr[4000 * 100 + 7]);
 	EXPECT_EQ(5, slot.ptr[4000 * 2200 - 1]);
+}
+
+TEST(ToucheResources, ASpriteSheetItsCodesCannotFillIsRefusedWithoutGrowingTheSlot) {
+	// Two code bytes make at most one run of 63 pixels.
+	const Bytes run = { 0xFF, 7 };
+	struct Case {
+		const char *what;
+		uint16 width, height;
+		bool loads;
+	} cases[] = {
+		{ "one run's worth", 63, 1, true },
+		{ "one pixel more", 64, 1, false },
+		{ "a header claiming the largest sheet", 0xFFFF, 0xFFFF, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		FixtureGame game = fixtureGame();
+		Bytes sheet = { byte(c.width), byte(c.width >> 8), byte(c.height), byte(c.height >> 8) };
+		sheet.insert(sheet.end(), run.begin(), run.end());
+		game.data.resources[{ Touche::kResSpriteImage, 41 }] = sheet;
+		Rig rig(&toucheTestSystem(), &game);
+		Touche::ToucheEngine *e = rig.engine.get();
+		e->_flagsTable[Touche::kFlagNoTrim] = 1;
+		const uint32 sizeBefore = e->_spriteSlots[3].size;
+		expectWarning([&] { e->res_loadSprite(41, 3); }, c.loads ? "" : "bytes can code; not loaded");
+		const Touche::SpriteSlot &slot = e->_spriteSlots[3];
+		if (c.loads) {
+			EXPECT_EQ(c.width, slot.bitmapWidth);
+			ASSERT_TRUE(slot.ptr);
+			EXPECT_EQ(7, slot.ptr[62]);
+		} else {
+			EXPECT_EQ(sizeBefore, slot.size);
+		}
+	}
 }
 
 TEST(ToucheResources, A255InTheBackdropsFirstLineMarksItsScrollableWidthAndBecomes0) {

@@ -431,7 +431,7 @@ void ToucheEngine::op_fetchScriptByte() {
 
 void ToucheEngine::op_getKeyCharWalkBox() {
 	TRACE_OP("op_getKeyCharWalkBox");
-	KeyChar *key = keyCharAt(readKeyCharOperand(), "op_getKeyCharWalkBox");
+	KeyChar *key = keyCharAt(readKeyCharOperand());
 	stackTop() = key ? key->walkNum : 0;
 }
 
@@ -447,12 +447,12 @@ void ToucheEngine::op_moveKeyCharToPos() {
 	const int16 keyChar = readKeyCharOperand();
 	int16 point = readNextWord();
 	if (point == -1) {
-		KeyChar *other = keyCharAt(readNextWord(), "op_moveKeyCharToPos");
+		KeyChar *other = keyCharAt(readNextWord());
 		if (!other)
 			return;
 		point = other->pointNum;
 	}
-	KeyChar *key = keyCharAt(keyChar, "op_moveKeyCharToPos");
+	KeyChar *key = keyCharAt(keyChar);
 	if (!key)
 		return;
 	if (point < 0 || point >= (int)_programPointsTable.size()) {
@@ -498,7 +498,7 @@ void ToucheEngine::op_startTalk() {
 		if (_keyCharsTable[keyChar].num & 1)
 			++num;
 	}
-	if (!keyCharAt(keyChar, "op_startTalk"))
+	if (!keyCharAt(keyChar))
 		return;
 	if (queueTalk(keyChar, num, _scriptState.currentKeyChar))
 		_scriptState.stopMode = kStopSuspend;
@@ -572,11 +572,11 @@ void ToucheEngine::op_removeConversationChoice() {
 
 void ToucheEngine::op_getInventoryItem() {
 	TRACE_OP("op_getInventoryItem");
-	KeyChar *key = keyCharAt(readKeyCharOperand(), "op_getInventoryItem");
+	KeyChar *key = keyCharAt(readKeyCharOperand());
 	const uint16 item = readNextWord();
 	if (!key || item >= 8) {
 		if (key)
-			warning("Key character item word %d does not exist", item);
+			TOUCHE_ASSERTION_WARNING("item < sizeof(_keyCharsTable[keyChar].inventoryItems)");
 		stackTop() = 0;
 		return;
 	}
@@ -585,11 +585,11 @@ void ToucheEngine::op_getInventoryItem() {
 
 void ToucheEngine::op_setInventoryItem() {
 	TRACE_OP("op_setInventoryItem");
-	KeyChar *key = keyCharAt(readKeyCharOperand(), "op_setInventoryItem");
+	KeyChar *key = keyCharAt(readKeyCharOperand());
 	const uint16 item = readNextWord();
 	if (!key || item >= 8) {
 		if (key)
-			warning("Key character item word %d does not exist", item);
+			TOUCHE_ASSERTION_WARNING("item < sizeof(_keyCharsTable[keyChar].inventoryItems)");
 		return;
 	}
 	if (item == 4)
@@ -625,15 +625,15 @@ void ToucheEngine::op_disableInput() {
 
 void ToucheEngine::op_faceKeyChar() {
 	TRACE_OP("op_faceKeyChar");
-	KeyChar *target = keyCharAt(readKeyCharOperand(), "op_faceKeyChar");
-	KeyChar *key = keyCharAt(readNextWord(), "op_faceKeyChar");
+	KeyChar *target = keyCharAt(readKeyCharOperand());
+	KeyChar *key = keyCharAt(readNextWord());
 	if (target && key)
 		key->facing = target->xPos > key->xPos ? 0 : 3;
 }
 
 void ToucheEngine::op_getKeyCharCurrentAnim() {
 	TRACE_OP("op_getKeyCharCurrentAnim");
-	KeyChar *key = keyCharAt(readNextWord(), "op_getKeyCharCurrentAnim");
+	KeyChar *key = keyCharAt(readNextWord());
 	stackTop() = key ? key->anim : 0;
 }
 
@@ -644,7 +644,7 @@ void ToucheEngine::op_getCurrentKeyChar() {
 
 void ToucheEngine::op_isKeyCharActive() {
 	TRACE_OP("op_isKeyCharActive");
-	KeyChar *key = keyCharAt(readKeyCharOperand(), "op_isKeyCharActive");
+	KeyChar *key = keyCharAt(readKeyCharOperand());
 	stackTop() = (key && key->num != 0) ? 1 : 0;
 }
 
@@ -672,7 +672,7 @@ void ToucheEngine::op_lockWalkPath() {
 void ToucheEngine::op_initializeKeyChar() {
 	TRACE_OP("op_initializeKeyChar");
 	const int16 keyChar = readKeyCharOperand();
-	if (keyCharAt(keyChar, "op_initializeKeyChar"))
+	if (keyCharAt(keyChar))
 		initKeyChars(keyChar);
 }
 
@@ -686,13 +686,16 @@ void ToucheEngine::op_setupWaitingKeyChars() {
 		_waitingKeyCharA = keyChar;
 		_waitingKeyCharB = value;
 		_waitingScriptKeyChar = _scriptState.currentKeyChar;
-		if (!keyCharAt(keyChar, "op_setupWaitingKeyChars") || !keyCharAt(value, "op_setupWaitingKeyChars"))
+		if (!keyCharAt(keyChar) || !keyCharAt(value))
 			_waitingKeyCharA = -1;
 		return;
 	}
-	KeyChar *self = keyCharAt(_scriptState.currentKeyChar, "op_setupWaitingKeyChars");
-	if (index < 0 || index >= 3 || !self || !keyCharAt(keyChar, "op_setupWaitingKeyChars")) {
-		warning("Wait for state %d of key character %d cannot be met; the script goes on", index, keyChar);
+	// A wait that cannot be met would hold the script for ever: it goes on.
+	const bool stateKnown = index >= 0 && index < 3;
+	if (!stateKnown)
+		TOUCHE_ASSERTION_WARNING("val1 >= 0 && val1 < 3");
+	KeyChar *self = keyCharAt(_scriptState.currentKeyChar);
+	if (!stateKnown || !self || !keyCharAt(keyChar)) {
 		_scriptState.stopMode = kStopKeepRunning;
 		return;
 	}
@@ -737,7 +740,7 @@ void ToucheEngine::op_setHitBoxText() {
 	TRACE_OP("op_setHitBoxText");
 	const int16 num = readNextWord();
 	if (num & 0x4000) {
-		KeyChar *key = keyCharAt(num & 0xFF, "op_setHitBoxText");
+		KeyChar *key = keyCharAt(num & 0xFF);
 		if (key)
 			key->hoverTextNum = 1;
 		return;
@@ -777,14 +780,14 @@ void ToucheEngine::op_drawInventory() {
 
 void ToucheEngine::op_stopKeyCharScript() {
 	TRACE_OP("op_stopKeyCharScript");
-	KeyChar *key = keyCharAt(readKeyCharOperand(), "op_stopKeyCharScript");
+	KeyChar *key = keyCharAt(readKeyCharOperand());
 	if (key)
 		key->flags |= kScriptStopped;
 }
 
 void ToucheEngine::op_restartKeyCharScript() {
 	TRACE_OP("op_restartKeyCharScript");
-	KeyChar *key = keyCharAt(readKeyCharOperand(), "op_restartKeyCharScript");
+	KeyChar *key = keyCharAt(readKeyCharOperand());
 	if (!key)
 		return;
 	key->scriptTop = kKeyCharStackSize - 1;
@@ -794,21 +797,21 @@ void ToucheEngine::op_restartKeyCharScript() {
 
 void ToucheEngine::op_getKeyCharCurrentWalkBox() {
 	TRACE_OP("op_getKeyCharCurrentWalkBox");
-	KeyChar *key = keyCharAt(readKeyCharOperand(), "op_getKeyCharCurrentWalkBox");
+	KeyChar *key = keyCharAt(readKeyCharOperand());
 	stackTop() = key ? key->walkBox : 0;
 }
 
 void ToucheEngine::op_getKeyCharPointsDataNum() {
 	TRACE_OP("op_getKeyCharPointsDataNum");
-	KeyChar *key = keyCharAt(readKeyCharOperand(), "op_getKeyCharPointsDataNum");
+	KeyChar *key = keyCharAt(readKeyCharOperand());
 	stackTop() = key ? key->pointNum : 0;
 }
 
 void ToucheEngine::op_setupFollowingKeyChar() {
 	TRACE_OP("op_setupFollowingKeyChar");
 	const int16 leader = readNextWord();
-	KeyChar *key = keyCharAt(readNextWord(), "op_setupFollowingKeyChar");
-	if (!key || !keyCharAt(leader, "op_setupFollowingKeyChar"))
+	KeyChar *key = keyCharAt(readNextWord());
+	if (!key || !keyCharAt(leader))
 		return;
 	key->followedKeyChar = leader;
 	key->followedPoint = -1;
@@ -851,7 +854,7 @@ void ToucheEngine::op_sleep() {
 void ToucheEngine::op_setKeyCharDelay() {
 	TRACE_OP("op_setKeyCharDelay");
 	const int16 delay = readNextWord();
-	KeyChar *self = keyCharAt(_scriptState.currentKeyChar, "op_setKeyCharDelay");
+	KeyChar *self = keyCharAt(_scriptState.currentKeyChar);
 	if (self)
 		self->scriptDelay = delay;
 	_scriptState.stopMode = kStopSuspend;
@@ -883,7 +886,7 @@ void ToucheEngine::op_addRoomArea() {
 
 void ToucheEngine::op_setKeyCharFlags() {
 	TRACE_OP("op_setKeyCharFlags");
-	KeyChar *key = keyCharAt(readNextWord(), "op_setKeyCharFlags");
+	KeyChar *key = keyCharAt(readNextWord());
 	const uint16 bits = readNextWord();
 	if (key)
 		key->flags |= bits & 0xFF00;
@@ -891,7 +894,7 @@ void ToucheEngine::op_setKeyCharFlags() {
 
 void ToucheEngine::op_unsetKeyCharFlags() {
 	TRACE_OP("op_unsetKeyCharFlags");
-	KeyChar *key = keyCharAt(readNextWord(), "op_unsetKeyCharFlags");
+	KeyChar *key = keyCharAt(readNextWord());
 	const uint16 bits = readNextWord();
 	if (key)
 		key->flags &= ~(bits & 0xFF00);

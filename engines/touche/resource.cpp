@@ -62,8 +62,6 @@ const BlackRoomChange kBlackRoomChanges[] = {
 };
 
 enum {
-	kMaxSpeechSegmentSize = 16 << 20,
-	kMaxSpriteSize = 8 << 20,
 	kMaxSpeechGroup = 139,
 	kObjectSpeechBase = 750
 };
@@ -158,7 +156,11 @@ uint32 ToucheEngine::res_getDataOffset(int type, int num, uint32 *size) {
 	const bool held = entry + 8 <= _resourceTablesHeld;
 	const uint32 offs = held ? READ_LE_UINT32(_resourceTables + entry) : 0;
 	const uint32 next = held ? READ_LE_UINT32(_resourceTables + entry + 4) : 0;
-	if (offs == 0 || offs >= _dataFileSize) {
+	if (offs == 0) {
+		TOUCHE_ASSERTION_WARNING("offs != 0");
+		return 0;
+	}
+	if (offs >= _dataFileSize) {
 		warning("Resource %d of type %d is missing", num, type);
 		return 0;
 	}
@@ -316,7 +318,7 @@ void ToucheEngine::res_loadSound(int priority, int num) {
 	if (priority < 0 || !_mixer)
 		return;
 	ByteBuffer data;
-	if (!res_readResource(kResSound, num, data, kMaxSpeechSegmentSize) || data.empty())
+	if (!res_readResource(kResSound, num, data, 0xFFFFFFFF) || data.empty())
 		return;
 	Common::MemoryReadStream stream(data.data(), data.size());
 	Audio::AudioStream *sound = Audio::makeVOCStream(stream);
@@ -332,7 +334,7 @@ void ToucheEngine::res_stopSoundEffect() {
 void ToucheEngine::res_loadSequence(int num, int index) {
 	debugChannel(9, kDebugResource, "ToucheEngine::res_loadSequence() num=%d index=%d", num, index);
 	if (index < 0 || index >= NUM_SEQUENCES) {
-		warning("Sequence slot %d does not exist", index);
+		TOUCHE_ASSERTION_WARNING("index < NUM_SEQUENCES");
 		return;
 	}
 	_sequenceSlots[index].seq = num;
@@ -353,7 +355,7 @@ void ToucheEngine::res_loadProgram(int num) {
 	if (!offs)
 		return;
 	if (size > kMaxProgramDataSize) {
-		warning("Program %d holds %u bytes, more than the %d a program may hold; not loaded", num, size, kMaxProgramDataSize);
+		TOUCHE_ASSERTION_WARNING("_programDataSize <= kMaxProgramDataSize");
 		return;
 	}
 	_dataFile.seek(offs);
@@ -376,7 +378,7 @@ void ToucheEngine::res_loadSpriteImage(int num, byte *dst, uint32 capacity) {
 void ToucheEngine::res_loadSprite(int num, int index) {
 	debugChannel(9, kDebugResource, "ToucheEngine::res_loadSprite() num=%d index=%d", num, index);
 	if (index < 0 || index >= NUM_SPRITES) {
-		warning("Sprite slot %d does not exist", index);
+		TOUCHE_ASSERTION_WARNING("index >= 0 && index < NUM_SEQUENCES");
 		return;
 	}
 	_sequenceSlots[index].sprite = num;
@@ -387,8 +389,12 @@ void ToucheEngine::res_loadSprite(int num, int index) {
 	const uint32 h = READ_LE_UINT16(data.data() + 2);
 	SpriteSlot &slot = _spriteSlots[index];
 	const uint32 needed = w * h;
-	if (needed > kMaxSpriteSize) {
-		warning("Sprite %d of %ux%u is too large; not loaded", num, w, h);
+	// The slot grows to the sheet's size, but not past what the resource's
+	// codes can fill (a run of at most 63 pixels from every two bytes): a
+	// bad header cannot make a small file take gigabytes.
+	const uint32 codeBytes = data.size() - 4;
+	if (needed > ((uint64)codeBytes + 1) / 2 * 63) {
+		warning("Sprite %d of %ux%u holds more pixels than its %u bytes can code; not loaded", num, w, h, codeBytes);
 		return;
 	}
 	if (needed > slot.size) {
@@ -533,7 +539,7 @@ void ToucheEngine::res_loadSpeechSegment(int num) {
 		} else {
 			group = getFlag(kFlagSpeechGroup);
 			if (group <= 0 || group > kMaxSpeechGroup) {
-				warning("Speech group %d does not exist", group);
+				TOUCHE_ASSERTION_WARNING("_flagsTable[617] > 0 && _flagsTable[617] < 140");
 				return;
 			}
 		}
@@ -611,7 +617,7 @@ private:
 };
 
 // A rectangle stored as x, y, w, h. Turned round ones are kept as empty
-// rectangles at their corner, with a warning.
+// rectangles at their corner, with the rectangle's assertion as a warning.
 Common::Rect readRect(ProgramReader &r) {
 	Common::Rect rect;
 	const int16 x = r.s16(), y = r.s16(), w = r.s16(), h = r.s16();
@@ -620,7 +626,7 @@ Common::Rect readRect(ProgramReader &r) {
 	rect.right = x + w;
 	rect.bottom = y + h;
 	if (!rect.isValidRect()) {
-		warning("Program rectangle (%d, %d, %d, %d) is turned round; made empty", x, y, w, h);
+		TOUCHE_ASSERTION_WARNING("isValidRect()");
 		rect.right = rect.left;
 		rect.bottom = rect.top;
 	}
@@ -773,12 +779,14 @@ void ToucheEngine::res_decodeProgramData() {
 
 	_programConversationsTable.clear();
 	// Offsets are 32 bits read from the file: their difference needs 64.
-	const int64 conversationBytes = (int64)programHeaderOffset(11) - (int64)programHeaderOffset(10);
-	if (conversationBytes < 0) {
-		warning("Conversation table ends before it starts; no conversations");
+	// The division truncates towards zero: less than a record before the
+	// start is no conversation at all, not a fault.
+	const int64 conversationCount = ((int64)programHeaderOffset(11) - (int64)programHeaderOffset(10)) / 6;
+	if (conversationCount < 0) {
+		TOUCHE_ASSERTION_WARNING("count >= 0");
 	} else {
 		ProgramReader r(data, size, programHeaderOffset(10));
-		for (int64 i = 0; i < conversationBytes / 6 && r.fits(6); ++i) {
+		for (int64 i = 0; i < conversationCount && r.fits(6); ++i) {
 			ProgramConversationRecord c;
 			c.num = r.s16();
 			c.offset = r.u16();

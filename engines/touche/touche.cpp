@@ -381,7 +381,7 @@ void ToucheEngine::dispatchMouseInput(int flag) {
 
 int16 ToucheEngine::getRandomNumber(int max) {
 	if (max <= 0) {
-		warning("Random number below %d asked for; 0 given", max);
+		warning("Assertion failed max > 0 (%s, %d)", __FILE__, __LINE__);
 		return 0;
 	}
 	return _random.getRandomNumber(max - 1);
@@ -424,7 +424,7 @@ void ToucheEngine::runCycle() {
 	} else if (_giveItemCounter == -1) {
 		_giveItemCounter = 0;
 		_roomViewRect.bottom = _roomViewRect.top + 320;
-		KeyChar *key = keyCharAt(_giveItemKeyCharNum, "runCycle");
+		KeyChar *key = keyCharAt(_giveItemKeyCharNum);
 		if (key)
 			key->flags &= ~kScriptPaused;
 	}
@@ -484,16 +484,16 @@ void ToucheEngine::setupNewEpisode() {
 
 // --- key characters
 
-KeyChar *ToucheEngine::keyCharAt(int keyChar, const char *caller) {
+KeyChar *ToucheEngine::keyCharAt(int keyChar, const char *file, int line) {
 	if (keyChar < 0 || keyChar >= NUM_KEYCHARS) {
-		warning("%s: key character %d does not exist", caller, keyChar);
+		warning("Assertion failed keyChar >= 0 && keyChar < NUM_KEYCHARS (%s, %d)", file, line);
 		return 0;
 	}
 	return &_keyCharsTable[keyChar];
 }
 
 void ToucheEngine::initKeyCharScript(int keyChar, int16 spriteNum, int16 seqDataIndex, int16 seqDataOffs) {
-	KeyChar *key = keyCharAt(keyChar, "initKeyCharScript");
+	KeyChar *key = keyCharAt(keyChar);
 	if (!key)
 		return;
 	key->num = keyChar + 1;
@@ -504,7 +504,7 @@ void ToucheEngine::initKeyCharScript(int keyChar, int16 spriteNum, int16 seqData
 }
 
 void ToucheEngine::setKeyCharFrame(int keyChar, int16 type, int16 value1, int16 value2) {
-	KeyChar *key = keyCharAt(keyChar, "setKeyCharFrame");
+	KeyChar *key = keyCharAt(keyChar);
 	if (!key)
 		return;
 	switch (type) {
@@ -535,14 +535,14 @@ void ToucheEngine::setKeyCharFrame(int keyChar, int16 type, int16 value1, int16 
 }
 
 void ToucheEngine::setKeyCharDirection(int keyChar, int16 dir) {
-	KeyChar *key = keyCharAt(keyChar, "setKeyCharDirection");
+	KeyChar *key = keyCharAt(keyChar);
 	if (key)
 		key->facing = dir;
 }
 
 void ToucheEngine::setKeyCharTextColor(int keyChar, uint16 color) {
 	debugChannel(9, kDebugEngine, "ToucheEngine::setKeyCharTextColor(%d) color=%d", keyChar, color);
-	KeyChar *key = keyCharAt(keyChar, "setKeyCharTextColor");
+	KeyChar *key = keyCharAt(keyChar);
 	if (key)
 		key->textColor = color;
 }
@@ -554,7 +554,7 @@ void ToucheEngine::pickIdleAnimation(KeyChar *key) {
 }
 
 void ToucheEngine::startTalkAnimation(int keyChar) {
-	KeyChar *key = keyCharAt(keyChar, "startTalkAnimation");
+	KeyChar *key = keyCharAt(keyChar);
 	if (key && key->anim != 1) {
 		key->anim = key->talkAnimFirst;
 		key->stepDelay = key->stepIndex = 0;
@@ -564,7 +564,7 @@ void ToucheEngine::startTalkAnimation(int keyChar) {
 void ToucheEngine::stopTalkAnimation(int keyChar) {
 	if (keyChar < 0)
 		return;
-	KeyChar *key = keyCharAt(keyChar, "stopTalkAnimation");
+	KeyChar *key = keyCharAt(keyChar);
 	if (key && key->anim >= key->talkAnimFirst && key->anim < key->talkAnimFirst + key->talkAnimCount) {
 		key->anim = key->idleAnimFirst;
 		key->stepDelay = key->stepIndex = 0;
@@ -585,8 +585,8 @@ int ToucheEngine::directionBetween(int x1, int y1, int z1, int x2, int y2, int z
 void ToucheEngine::checkJointWait() {
 	if (_waitingKeyCharA == -1)
 		return;
-	KeyChar *a = keyCharAt(_waitingKeyCharA, "checkJointWait");
-	KeyChar *b = keyCharAt(_waitingKeyCharB, "checkJointWait");
+	KeyChar *a = keyCharAt(_waitingKeyCharA);
+	KeyChar *b = keyCharAt(_waitingKeyCharB);
 	if (!a || !b) {
 		_waitingKeyCharA = -1;
 		return;
@@ -594,7 +594,7 @@ void ToucheEngine::checkJointWait() {
 	if (a->animQueueHead == a->animQueueTail && a->anim == a->idleAnimFirst &&
 	    b->animQueueHead == b->animQueueTail && b->anim == b->idleAnimFirst) {
 		_waitingKeyCharA = -1;
-		KeyChar *waiting = keyCharAt(_waitingScriptKeyChar, "checkJointWait");
+		KeyChar *waiting = keyCharAt(_waitingScriptKeyChar);
 		if (waiting)
 			waiting->flags &= ~kScriptPaused;
 	}
@@ -769,7 +769,7 @@ void ToucheEngine::copyRoomToOffscreen() {
 bool ToucheEngine::scrollToKeyChar(int keyChar) {
 	if (_flagsTable[kFlagFreezeScrolling] != 0)
 		return false;
-	KeyChar *key = keyCharAt(keyChar, "scrollToKeyChar");
+	KeyChar *key = keyCharAt(keyChar);
 	if (!key)
 		return false;
 	const int16 oldY = _flagsTable[kFlagScrollY];
@@ -804,7 +804,7 @@ bool ToucheEngine::scrollToKeyChar(int keyChar) {
 }
 
 void ToucheEngine::centerViewOnKeyChar(int keyChar) {
-	KeyChar *key = keyCharAt(keyChar, "centerViewOnKeyChar");
+	KeyChar *key = keyCharAt(keyChar);
 	if (!key)
 		return;
 	_flagsTable[kFlagScrollX] = key->xPos - 320;
@@ -911,21 +911,23 @@ void ToucheEngine::launchFlyingIcon(int16 num, int16 posNum, int16 keyChar, int1
 			icon = &_flyingIcons[i];
 	if (!icon)
 		return;
-	KeyChar *from = keyCharAt(keyChar, "launchFlyingIcon");
 	int tx, ty;
 	if (posNum < 0) {
-		ProgramPointRecord *p = pointAt(-posNum);
-		if (!p)
+		if ((uint)-posNum >= _programPointsTable.size()) {
+			TOUCHE_ASSERTION_WARNING("(uint)posNum < _programPointsTable.size()");
 			return;
-		tx = p->x;
-		ty = p->y;
+		}
+		tx = _programPointsTable[-posNum].x;
+		ty = _programPointsTable[-posNum].y;
 	} else {
-		KeyChar *to = keyCharAt(posNum, "launchFlyingIcon");
-		if (!to)
+		if (posNum >= NUM_KEYCHARS) {
+			TOUCHE_ASSERTION_WARNING("posNum < NUM_KEYCHARS");
 			return;
-		tx = to->xPos;
-		ty = to->yPos - 50;
+		}
+		tx = _keyCharsTable[posNum].xPos;
+		ty = _keyCharsTable[posNum].yPos - 50;
 	}
+	KeyChar *from = keyCharAt(keyChar);
 	if (!from)
 		return;
 	icon->num = num;
@@ -994,7 +996,7 @@ void ToucheEngine::blitIconClipped(int x, int y, int w, int h, const byte *src, 
 
 void ToucheEngine::drawSpriteOnBackdrop(int num, int x, int y) {
 	if (num < 0 || num >= NUM_SPRITES) {
-		warning("Sprite slot %d does not exist", num);
+		TOUCHE_ASSERTION_WARNING("num >= 0 && num < NUM_SPRITES");
 		return;
 	}
 	const SpriteSlot &spr = _spriteSlots[num];

@@ -34,6 +34,11 @@ class MidiPlayer;
 class MidiDriver;
 namespace Touche {
 
+// A check on the game's data that failed where the engine can go on with a
+// safe result: reported as the assertion it stands for, with the place.
+#define TOUCHE_ASSERTION_WARNING(condition) \
+	warning("Assertion failed %s (%s, %d)", condition, __FILE__, __LINE__)
+
 enum {
 	NUM_FLAGS = 2000,
 	NUM_KEYCHARS = 32,
@@ -513,7 +518,9 @@ public:
 	void op_setRoomAreaState();
 
 	// --- key characters, scrolling and screen update
-	KeyChar *keyCharAt(int keyChar, const char *caller);
+	// The key character numbered keyChar, or null (with the assertion's
+	// warning, placed at the caller) when there is none.
+	KeyChar *keyCharAt(int keyChar, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 	void initKeyCharScript(int keyChar, int16 spriteNum, int16 seqDataIndex, int16 seqDataOffs);
 	void setKeyCharFrame(int keyChar, int16 type, int16 value1, int16 value2);
 	void setKeyCharDirection(int keyChar, int16 dir);
@@ -546,6 +553,10 @@ public:
 	void drawItemIcon(int x, int y, int num);
 	void returnMoneyInHand();
 	void openFrontInventorySlot(int inventory);
+	// The inventory and conversation lookups warn, placed at the caller,
+	// when the number names nothing.
+	bool inventoryExists(int inventory, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+	const ProgramConversationRecord *conversationAt(int entry, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 	void addItemToInventory(int inventory, int16 item);
 	void removeItemFromInventory(int inventory, int16 item);
 	void packInventoryList(int inventory);

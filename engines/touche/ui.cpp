@@ -234,6 +234,20 @@ void ToucheEngine::openFrontInventorySlot(int inventory) {
 	inv.items[0] = 0;
 }
 
+bool ToucheEngine::inventoryExists(int inventory, const char *file, int line) {
+	if (inventory >= 0 && inventory < 3)
+		return true;
+	warning("Assertion failed inventory >= 0 && inventory < 3 (%s, %d)", file, line);
+	return false;
+}
+
+const ProgramConversationRecord *ToucheEngine::conversationAt(int entry, const char *file, int line) {
+	if (entry >= 0 && entry < (int)_programConversationsTable.size())
+		return &_programConversationsTable[entry];
+	warning("Assertion failed idx >= 0 && idx < _size (%s, %d)", file, line);
+	return 0;
+}
+
 void ToucheEngine::addItemToInventory(int inventory, int16 item) {
 	// Money goes to the hand whichever key character the script names.
 	if (item == kMoneyItem) {
@@ -241,10 +255,8 @@ void ToucheEngine::addItemToInventory(int inventory, int16 item) {
 		drawMoneyInInventory();
 		return;
 	}
-	if (inventory < 0 || inventory >= 3) {
-		warning("Inventory %d does not exist", inventory);
+	if (!inventoryExists(inventory))
 		return;
-	}
 	if (item == 0) {
 		packInventoryList(inventory);
 		return;
@@ -271,10 +283,8 @@ void ToucheEngine::removeItemFromInventory(int inventory, int16 item) {
 		drawMoneyInInventory();
 		return;
 	}
-	if (inventory < 0 || inventory >= 3) {
-		warning("Inventory %d does not exist", inventory);
+	if (!inventoryExists(inventory))
 		return;
-	}
 	InventoryState &inv = _inventories[inventory];
 	for (int i = 0; i < inv.capacity; ++i) {
 		if (inv.items[i] == item) {
@@ -352,7 +362,7 @@ bool ToucheEngine::updateTalkTexts(int mode) {
 	if (_talkListHead == _talkListEnd)
 		return false;
 	TalkEntry &line = _talkLines[_talkListHead];
-	KeyChar *speaker = keyCharAt(line.speakerKeyChar, "updateTalkTexts");
+	KeyChar *speaker = keyCharAt(line.speakerKeyChar);
 	if (!speaker) {
 		_talkListHead = (_talkListHead + 1) % NUM_TALK_ENTRIES;
 		return false;
@@ -417,7 +427,7 @@ bool ToucheEngine::updateTalkTexts(int mode) {
 	_talkListHead = (_talkListHead + 1) % NUM_TALK_ENTRIES;
 	_talkTextShown = _talkLineStarted = _talkSkipped = false;
 	if (line.scriptKeyChar != -1) {
-		KeyChar *key = keyCharAt(line.scriptKeyChar, "updateTalkTexts");
+		KeyChar *key = keyCharAt(line.scriptKeyChar);
 		if (key)
 			key->flags &= ~kScriptPaused;
 	}
@@ -503,12 +513,10 @@ void ToucheEngine::clearConversationChoices() {
 void ToucheEngine::addConversationChoice(int16 num) {
 	debugChannel(9, kDebugEngine, "ToucheEngine::addConversationChoice(%d)", num);
 	_choicesChanged = true;
-	const int entry = _currentConversationIndex + num;
-	if (entry < 0 || entry >= (int)_programConversationsTable.size()) {
-		warning("Conversation entry %d does not exist", entry);
+	const ProgramConversationRecord *entry = conversationAt(_currentConversationIndex + num);
+	if (!entry)
 		return;
-	}
-	const int16 msg = _programConversationsTable[entry].msg;
+	const int16 msg = entry->msg;
 	for (int i = 0; i < NUM_CONVERSATION_CHOICES; ++i) {
 		if (_choices[i].textNum == msg)
 			return;
@@ -537,13 +545,11 @@ void ToucheEngine::setupConversationScript(int row) {
 	if (row < 0 || row > 4 || !choiceHasText(_choiceScrollOffset + row))
 		return;
 	const int16 num = _choices[_choiceScrollOffset + row].num;
-	const int entry = _currentConversationIndex + num;
-	if (entry < 0 || entry >= (int)_programConversationsTable.size()) {
-		warning("Conversation entry %d does not exist", entry);
+	const ProgramConversationRecord *entry = conversationAt(_currentConversationIndex + num);
+	if (!entry)
 		return;
-	}
 	KeyChar *key = &_keyCharsTable[_currentKeyCharNum];
-	key->scriptResume = _programConversationsTable[entry].offset;
+	key->scriptResume = entry->offset;
 	key->scriptTop = kKeyCharStackSize - 1;
 	_choiceScrollOffset = 0;
 	removeConversationChoice(num);

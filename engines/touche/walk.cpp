@@ -81,7 +81,7 @@ void ToucheEngine::initKeyChars(int keyChar) {
 	debugChannel(9, kDebugEngine, "ToucheEngine::initKeyChars() keyChar=%d", keyChar);
 	int first = 0, last = NUM_KEYCHARS - 1;
 	if (keyChar != -1) {
-		if (!keyCharAt(keyChar, "initKeyChars"))
+		if (!keyCharAt(keyChar))
 			return;
 		first = last = keyChar;
 	}
@@ -125,7 +125,7 @@ void ToucheEngine::initKeyChars(int keyChar) {
 
 void ToucheEngine::setKeyCharBox(int keyChar, int pointNum) {
 	debugChannel(9, kDebugEngine, "ToucheEngine::setKeyCharBox(%d) value=%d", keyChar, pointNum);
-	KeyChar *key = keyCharAt(keyChar, "setKeyCharBox");
+	KeyChar *key = keyCharAt(keyChar);
 	ProgramPointRecord *p = pointAt(pointNum);
 	if (!key || !p)
 		return;
@@ -195,7 +195,7 @@ int walkEnd(uint16 v) {
 } // End of anonymous namespace
 
 void ToucheEngine::markReachablePoints(int keyChar) {
-	KeyChar *key = keyCharAt(keyChar, "markReachablePoints");
+	KeyChar *key = keyCharAt(keyChar);
 	resetPointsData(0);
 	if (!key || key->pointNum == -1)
 		return;
@@ -265,7 +265,7 @@ bool ToucheEngine::sortPointsData(int walkNum, int pointNum) {
 
 void ToucheEngine::buildWalkPointsList(int keyChar) {
 	debugChannel(9, kDebugEngine, "ToucheEngine::buildWalkPointsList(%d)", keyChar);
-	KeyChar *key = keyCharAt(keyChar, "buildWalkPointsList");
+	KeyChar *key = keyCharAt(keyChar);
 	if (!key)
 		return;
 	int current = key->pointNum;
@@ -323,7 +323,7 @@ void ToucheEngine::buildWalkPath(int dstX, int dstY, int keyChar) {
 	debugChannel(9, kDebugEngine, "ToucheEngine::buildWalkPath(x=%d, y=%d, key=%d)", dstX, dstY, keyChar);
 	if (_episodeNum == kNoWalkEpisode)
 		return;
-	KeyChar *key = keyCharAt(keyChar, "buildWalkPath");
+	KeyChar *key = keyCharAt(keyChar);
 	if (!key)
 		return;
 	markReachablePoints(keyChar);
@@ -438,7 +438,7 @@ void ToucheEngine::waitForKeyCharPosition(int index) {
 		return;
 	}
 	if (key->awaitedKeyChar != -1) {
-		KeyChar *w = keyCharAt(key->awaitedKeyChar, "waitForKeyCharPosition");
+		KeyChar *w = keyCharAt(key->awaitedKeyChar);
 		if (!w) {
 			key->awaitedKeyChar = -1;
 			return;
@@ -864,7 +864,7 @@ void ToucheEngine::chooseKeyCharAnimation(KeyChar *key, int keyCharIndex) {
 		if (key->anim >= key->idleAnimFirst && key->anim < key->idleAnimFirst + key->idleAnimCount) {
 			const int r = getRandomNumber(100);
 			if (key->flags & kFollowing) {
-				KeyChar *leader = keyCharAt(key->followedKeyChar, "chooseKeyCharAnimation");
+				KeyChar *leader = keyCharAt(key->followedKeyChar);
 				if (r >= 50 && r <= 55 && leader && leader->pointNum != 0 && leader->walkBox != -1 && leader->pointNum != key->followedPoint) {
 					key->followedPoint = leader->pointNum;
 					if (sortPointsData(-1, leader->pointNum))

@@ -7,7 +7,9 @@
 #include "engines/touche/touche.h"
 #include "test/engines/touche/data_writer.h"
 #include "test/engines/touche/rig.h"
+#include "test/support/recording_midi_driver.h"
 
+#include <functional>
 #include <vector>
 
 using namespace ToucheFixture;
@@ -199,6 +201,25 @@ TEST_F(ToucheKeyCharsTest, TheViewFollowsThePlayerOutsideTheMiddleBand) {
 	}
 	EXPECT_EQ(std::vector<int>({ 204, 208, 210, 210 }), xs);
 	EXPECT_EQ(0, e->_scrollTargetX);
+}
+
+TEST_F(ToucheKeyCharsTest, KeyCharacterNumbersOutsideTheTableWarnWithTheAssertion) {
+	struct Case {
+		const char *what;
+		std::function<void()> call;
+	} cases[] = {
+		{ "a script set up for 32", [&] { e->initKeyCharScript(32, 0, 0, 0); } },
+		{ "frames of -1", [&] { e->setKeyCharFrame(-1, 3, 1, 0); } },
+		{ "a direction for 40", [&] { e->setKeyCharDirection(40, 1); } },
+		{ "a text colour for 32", [&] { e->setKeyCharTextColor(32, 250); } },
+		{ "the talk frames of 40", [&] { e->startTalkAnimation(40); } },
+		{ "the view scrolled to 40", [&] { e->scrollToKeyChar(40); } },
+		{ "the view centred on 40", [&] { e->centerViewOnKeyChar(40); } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		expectWarning(c.call, "Assertion failed keyChar >= 0 && keyChar < NUM_KEYCHARS (");
+	}
 }
 
 } // End of anonymous namespace

@@ -116,7 +116,7 @@ TEST_F(ToucheProgramTablesTest, TheConversationCountComesFromTheTwoHeaderOffsets
 		{ "three whole records", 18, 3, "" },
 		{ "a part record is not read", 17, 2, "" },
 		{ "equal offsets", 0, 0, "" },
-		{ "the end before the start", -6, 0, "ends before it starts" },
+		{ "the end before the start", -6, 0, "Assertion failed count >= 0 (" },
 	};
 	for (const Case &c : cases) {
 		Bytes b = programBytes(program());
@@ -134,6 +134,35 @@ TEST_F(ToucheProgramTablesTest, TheConversationCountComesFromTheTwoHeaderOffsets
 	ASSERT_EQ(2u, e->_programKeyCharScriptsTable.size());
 	EXPECT_EQ(2, e->_programKeyCharScriptsTable[1].keyCharNum);
 	EXPECT_EQ(50, e->_programKeyCharScriptsTable[1].offset);
+}
+
+TEST_F(ToucheProgramTablesTest, TurnedRoundRectanglesAndAConversationTableEndingBeforeItStartsWarnWithTheirAssertions) {
+	const Program::Rect turned[] = { { 10, 10, -5, 4 }, { 10, 10, 4, -5 } };
+	for (const Program::Rect &r : turned) {
+		Program p = program();
+		p.clipRects = { r };
+		expectWarning([&] { rig.loadProgram(programBytes(p)); }, "Assertion failed isValidRect() (");
+		p = program();
+		p.areas = { { r, 0, 0, 1, 0, 0, 0 } };
+		expectWarning([&] { rig.loadProgram(programBytes(p)); }, "Assertion failed isValidRect() (");
+	}
+	struct Case {
+		const char *what;
+		int bytes;  // offset at 44 less offset at 40
+		const char *warning;
+	} cases[] = {
+		{ "a whole record before the start", -6, "Assertion failed count >= 0 (" },
+		// Five bytes short is a count of 0 (the division truncates towards
+		// zero): nothing to report.
+		{ "less than a record before the start", -5, "" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Bytes b = programBytes(program());
+		setHeaderOffset(b, kKeyCharScriptsAt, headerOffset(b, kConversationsAt) + c.bytes);
+		expectWarning([&] { rig.loadProgram(b); }, c.warning);
+		EXPECT_EQ(0u, e->_programConversationsTable.size());
+	}
 }
 
 TEST_F(ToucheProgramTablesTest, TablesThatRunPastTheEndOfTheDataStopThere) {

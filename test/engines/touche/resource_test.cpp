@@ -11,6 +11,7 @@
 #include "test/support/recording_midi_driver.h"
 #include "test/support/sound_fixtures.h"
 
+#include <functional>
 #include <vector>
 
 using namespace ToucheFixture;
@@ -52,8 +53,97 @@ TEST(ToucheResources, AProgramOfExactlyItsBufferLoadsAndOneByteMoreDoesNot) {
 	EXPECT_EQ((uint32)Touche::kMaxProgramDataSize, e->_programDataSize);
 	e->res_decodeProgramData();
 	EXPECT_EQ(1u, e->_programHitBoxesTable.size());
-	expectWarning([&] { e->res_loadProgram(93); }, "not loaded");
+	expectWarning([&] { e->res_loadProgram(93); }, "Assertion failed _programDataSize <= kMaxProgramDataSize (");
 	EXPECT_EQ(0u, e->_programDataSize);
+}
+
+TEST(ToucheResources, BadResourceRequestsWarnWithTheLoadersAssertions) {
+	FixtureGame game = fixtureGame();
+	Bytes program = programBytes(fixtureProgram(90));
+	program.resize(Touche::kMaxProgramDataSize + 1, 0);
+	game.data.resources[{ Touche::kResProgram, 93 }] = program;
+	game.speech["TOUCHE.SOG"] = compressedSpeechFileBytes({ { 0, { Bytes() } }, { 1, { Bytes() } } });
+	Rig rig(&toucheTestSystem(), &game);
+	Touche::ToucheEngine *e = rig.engine.get();
+	ASSERT_EQ(0, e->_compressedSpeechIndex);
+	e->_speechTextMode = 1;
+	struct Case {
+		const char *what;
+		std::function<void()> load;
+		const char *warning;
+	} cases[] = {
+		// The word after the backdrop table is 0 in the fixture's file.
+		{ "a table entry of 0", [&] { e->res_getDataOffset(Touche::kResBackdrop, 100, 0); }, "Assertion failed offs != 0 (" },
+		{ "sequence slot 7", [&] { e->res_loadSequence(0, 7); }, "Assertion failed index < NUM_SEQUENCES (" },
+		{ "sprite slot 7", [&] { e->res_loadSprite(0, 7); }, "Assertion failed index >= 0 && index < NUM_SEQUENCES (" },
+		{ "sprite slot -1", [&] { e->res_loadSprite(0, -1); }, "Assertion failed index >= 0 && index < NUM_SEQUENCES (" },
+		{ "a program one byte too large", [&] { e->res_loadProgram(93); },
+			"Assertion failed _programDataSize <= kMaxProgramDataSize (" },
+		{ "speech group 140", [&] { e->_flagsTable[Touche::kFlagSpeechGroup] = 140; e->res_loadSpeechSegment(3); },
+			"Assertion failed _flagsTable[617] > 0 && _flagsTable[617] < 140 (" },
+		{ "speech group -1", [&] { e->_flagsTable[Touche::kFlagSpeechGroup] = -1; e->res_loadSpeechSegment(3); },
+			"Assertion failed _flagsTable[617] > 0 && _flagsTable[617] < 140 (" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		expectWarning(c.load, c.warning);
+	}
+	EXPECT_FALSE(e->_speechActive);
+}
+
+TEST(ToucheResources, ASpriteSheetLargerThanEightMegabytesGrowsItsSlotAndLoads) {
+	FixtureGame game = fixtureGame();
+	Image sheet;
+	sheet.width = 4000;
+	sheet.height = 2200;
+	sheet.pixels.assign(sheet.width * sheet.height, 5);
+	sheet.pixels[sheet.width * 100 + 7] = 9;
+	game.data.resources[{ Touche::kResSpriteImage, 40 }] = imageBytes(sheet);
+	Rig rig(&toucheTestSystem(), &game);
+	Touche::ToucheEngine *e = rig.engine.get();
+	e->_flagsTable[Touche::kFlagNoTrim] = 1;
+	expectWarning([&] { e->res_loadSprite(40, 2); }, "");
+	const Touche::SpriteSlot &slot = e->_spriteSlots[2];
+	EXPECT_EQ(4000, slot.bitmapWidth);
+	EXPECT_EQ(2200, slot.bitmapHeight);
+	EXPECT_EQ(4000u * 2200u, slot.size);
+	ASSERT_TRUE(slot.ptr);
+	EXPECT_EQ(9, slot.ptr[4000 * 100 + 7]);
+	EXPECT_EQ(5, slot.ptr[4000 * 2200 - 1]);
+}
+
+TEST(ToucheResources, ASpriteSheetItsCodesCannotFillIsRefusedWithoutGrowingTheSlot) {
+	// Two code bytes make at most one run of 63 pixels.
+	const Bytes run = { 0xFF, 7 };
+	struct Case {
+		const char *what;
+		uint16 width, height;
+		bool loads;
+	} cases[] = {
+		{ "one run's worth", 63, 1, true },
+		{ "one pixel more", 64, 1, false },
+		{ "a header claiming the largest sheet", 0xFFFF, 0xFFFF, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		FixtureGame game = fixtureGame();
+		Bytes sheet = { byte(c.width), byte(c.width >> 8), byte(c.height), byte(c.height >> 8) };
+		sheet.insert(sheet.end(), run.begin(), run.end());
+		game.data.resources[{ Touche::kResSpriteImage, 41 }] = sheet;
+		Rig rig(&toucheTestSystem(), &game);
+		Touche::ToucheEngine *e = rig.engine.get();
+		e->_flagsTable[Touche::kFlagNoTrim] = 1;
+		const uint32 sizeBefore = e->_spriteSlots[3].size;
+		expectWarning([&] { e->res_loadSprite(41, 3); }, c.loads ? "" : "bytes can code; not loaded");
+		const Touche::SpriteSlot &slot = e->_spriteSlots[3];
+		if (c.loads) {
+			EXPECT_EQ(c.width, slot.bitmapWidth);
+			ASSERT_TRUE(slot.ptr);
+			EXPECT_EQ(7, slot.ptr[62]);
+		} else {
+			EXPECT_EQ(sizeBefore, slot.size);
+		}
+	}
 }
 
 TEST(ToucheResources, A255InTheBackdropsFirstLineMarksItsScrollableWidthAndBecomes0) {

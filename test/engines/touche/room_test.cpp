@@ -16,6 +16,7 @@
 
 #include <string.h>
 
+#include <functional>
 #include <vector>
 
 using namespace ToucheFixture;
@@ -497,6 +498,38 @@ TEST(ToucheRooms, TwoRoomChangesAndFlag115HoldThePaletteBlack) {
 		EXPECT_EQ(100, e->_roomPalette[100 * 4]);
 	}
 	e->_flagsTable[Touche::kFlagHeldRoomPalette] = 0;
+}
+
+TEST_F(ToucheRoomTest, FlyingIconsAndBackdropSpritesOutsideTheirTablesWarnWithTheAssertions) {
+	const int points = (int)e->_programPointsTable.size();
+	struct Case {
+		const char *what;
+		std::function<void()> call;
+		const char *warning;
+	} cases[] = {
+		{ "an icon aimed past the points", [&] { e->launchFlyingIcon(3, -points, 0, 3); },
+			"Assertion failed (uint)posNum < _programPointsTable.size() (" },
+		{ "an icon aimed at key character 32", [&] { e->launchFlyingIcon(3, 32, 0, 3); }, "Assertion failed posNum < NUM_KEYCHARS (" },
+		{ "an icon thrown by key character 32", [&] { e->launchFlyingIcon(3, 0, 32, 3); },
+			"Assertion failed keyChar >= 0 && keyChar < NUM_KEYCHARS (" },
+		{ "sprite slot 7 on the backdrop", [&] { e->drawSpriteOnBackdrop(7, 0, 0); }, "Assertion failed num >= 0 && num < NUM_SPRITES (" },
+		{ "sprite slot -1 on the backdrop", [&] { e->drawSpriteOnBackdrop(-1, 0, 0); }, "Assertion failed num >= 0 && num < NUM_SPRITES (" },
+		// A flicker step whose random brightness range is 0.
+		{ "a flicker with no brightness range",
+			[&] {
+				e->_flickerCounter = 0;
+				e->_flagsTable[Touche::kFlagFlickerLevel] = 128;
+				e->_flagsTable[Touche::kFlagFlickerExtraLevel] = 0;
+				e->_flagsTable[Touche::kFlagFlickerDelay] = 1;
+				e->_flagsTable[Touche::kFlagFlickerExtraDelay] = 1;
+				e->flickerRoomPalette();
+			},
+			"Assertion failed max > 0 (" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		expectWarning(c.call, c.warning);
+	}
 }
 
 } // End of anonymous namespace

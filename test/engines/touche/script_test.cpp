@@ -142,7 +142,7 @@ TEST_F(ToucheScriptTest, FlagWritesHaveTheirSideEffectsAndFlagsPastTheTableAreSa
 		e->_flagsTable[Touche::kFlagRandomValue] = 77;
 		expectWarning([&] {
 			result([&](Script &s) { s.op(kOpFetchWord, { range }).op(kOpSetFlag, { Touche::kFlagRandomRange }); });
-		}, "Random number below");
+		}, "Assertion failed max > 0 (");
 		EXPECT_EQ(0, e->_flagsTable[Touche::kFlagRandomValue]) << range;
 	}
 	e->_flagsTable[Touche::kFlagRandomRange] = 0;
@@ -286,7 +286,7 @@ TEST_F(ToucheScriptTest, MoneyGoesToTheHandWhicheverKeyCharacterTheScriptNames) 
 	// Any other item needs one of the three inventories.
 	expectWarning([&] {
 		EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpFetchWord, { 9 }).op(kOpAddItem, { 5 }); }));
-	}, "Inventory 5 does not exist");
+	}, "Assertion failed inventory >= 0 && inventory < 3 (");
 	EXPECT_EQ(0x20, e->_itemStateTable[9]);
 	e->_moneyInHand = 0;
 }
@@ -308,7 +308,7 @@ TEST_F(ToucheScriptTest, KeyCharacterFlagOpcodesChangeOnlyTheHighByteOfTheKeyCha
 		player.flags = playerFlags | 0x4000;
 		expectWarning([&] {
 			EXPECT_TRUE(sliceWentOn([&](Script &s) { s.op(opcode, { 256, opcode == kOpSetKeyCharFlags ? 0x0800 : 0x4000 }); }));
-		}, "key character 256 does not exist");
+		}, "Assertion failed keyChar >= 0 && keyChar < NUM_KEYCHARS (");
 		EXPECT_EQ(playerFlags | 0x4000, player.flags) << opcode;
 	}
 	player.flags = playerFlags;
@@ -372,7 +372,7 @@ TEST_F(ToucheScriptTest, DataOutsideItsTablesGivesAWarningAndASafeResult) {
 	// A key character past the 32.
 	expectWarning([&] {
 		EXPECT_EQ(0, result([](Script &s) { s.op(kOpFetchWord, { 5 }).op(72, { 99 }); }));
-	}, "does not exist");
+	}, "Assertion failed keyChar >= 0 && keyChar < NUM_KEYCHARS (");
 	// A 16th waiting line: dropped, the ring keeps its 15.
 	e->resetTalkQueue();
 	for (int i = 1; i < Touche::NUM_TALK_ENTRIES; ++i)
@@ -452,7 +452,7 @@ TEST(ToucheLoading, AProgramLargerThanItsBufferIsNotLoaded) {
 	p.code.resize(Touche::kMaxProgramDataSize + 100, kOpNop);
 	game.data.resources[{ Touche::kResProgram, 92 }] = programBytes(p);
 	Rig rig(&toucheTestSystem(), &game);
-	expectWarning([&] { rig.engine->res_loadProgram(92); }, "not loaded");
+	expectWarning([&] { rig.engine->res_loadProgram(92); }, "Assertion failed _programDataSize <= kMaxProgramDataSize (");
 	EXPECT_EQ(0u, rig.engine->_programDataSize);
 	rig.engine->res_decodeProgramData();
 	EXPECT_EQ(0u, rig.engine->_programHitBoxesTable.size());
@@ -496,7 +496,7 @@ TEST(ToucheLoading, ResourceNumbersAndWalksOutsideTheTablesAreRefused) {
 		{ Touche::kResBackdrop, 101, false, "Invalid resource number" },
 		// The number equal to the count is looked up: the word after the
 		// table, 0 in the fixture's file.
-		{ Touche::kResBackdrop, 100, false, "is missing" },
+		{ Touche::kResBackdrop, 100, false, "Assertion failed offs != 0 (" },
 	};
 	for (const Case &c : cases) {
 		uint32 size = 1;
@@ -589,7 +589,7 @@ TEST_F(ToucheScriptTest, WaitsForKeyCharactersSuspendAndRecordWhatIsAwaited) {
 	EXPECT_EQ(0, player.awaitedKeyChar);
 	player.flags &= ~Touche::kScriptPaused;
 	// A state past the three can never be met: a warning, and no wait.
-	expectWarning([&] { EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kSetupWaitingKeyChars, { 1, 3, 0 }); })); }, "cannot be met");
+	expectWarning([&] { EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kSetupWaitingKeyChars, { 1, 3, 0 }); })); }, "Assertion failed val1 >= 0 && val1 < 3 (");
 }
 
 TEST_F(ToucheScriptTest, HitBoxTextResetsTheFirstMatchingLabelOrMarksAKeyCharacter) {
@@ -618,6 +618,45 @@ TEST_F(ToucheScriptTest, HitBoxTextResetsTheFirstMatchingLabelOrMarksAKeyCharact
 	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kSetHitBoxText, { 0x4005 }); }));
 	EXPECT_EQ(1, e->_keyCharsTable[5].hoverTextNum);
 	EXPECT_EQ(3, e->_programHitBoxesTable[1].labelNum);
+}
+
+TEST_F(ToucheScriptTest, KeyCharacterItemAndWaitOperandsOutOfRangeWarnWithTheOpcodesAssertions) {
+	enum {
+		kGetInventoryItem = 64, kGetKeyCharCurrentAnim = 72, kIsKeyCharActive = 74, kSetupWaitingKeyChars = 79,
+		kStopKeyCharScript = 99, kRestartKeyCharScript = 100, kGetKeyCharCurrentWalkBox = 101,
+		kGetKeyCharPointsDataNum = 102, kSetupFollowingKeyChar = 103
+	};
+	const char *const keyChar = "Assertion failed keyChar >= 0 && keyChar < NUM_KEYCHARS (";
+	const char *const item = "Assertion failed item < sizeof(_keyCharsTable[keyChar].inventoryItems) (";
+	struct Case {
+		const char *what;
+		int opcode;
+		std::vector<int> operands;
+		const char *warning;
+	} cases[] = {
+		{ "item word 8 read", kGetInventoryItem, { 0, 8 }, item },
+		{ "item word 9 written", kOpSetInventoryItem, { 0, 9 }, item },
+		{ "an item of key character 32", kGetInventoryItem, { 32, 0 }, keyChar },
+		{ "an item of key character -1 written", kOpSetInventoryItem, { -1, 0 }, keyChar },
+		{ "the animation of key character 40", kGetKeyCharCurrentAnim, { 40 }, keyChar },
+		{ "key character 40 active", kIsKeyCharActive, { 40 }, keyChar },
+		{ "key character 40 stopped", kStopKeyCharScript, { 40 }, keyChar },
+		{ "key character 40 restarted", kRestartKeyCharScript, { 40 }, keyChar },
+		{ "the walk box of key character 40", kGetKeyCharCurrentWalkBox, { 40 }, keyChar },
+		{ "the point of key character 40", kGetKeyCharPointsDataNum, { 40 }, keyChar },
+		{ "key character 40 following", kSetupFollowingKeyChar, { 0, 40 }, keyChar },
+		{ "a wait for state 3", kSetupWaitingKeyChars, { 0, 3, 5 }, "Assertion failed val1 >= 0 && val1 < 3 (" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Script s;
+		s.op(c.opcode);
+		for (int v : c.operands)
+			s.w(v);
+		s.op(kOpStopScript);
+		expectWarning([&] { run(s); }, c.warning);
+		e->_keyCharsTable[0].flags &= ~Touche::kScriptPaused;
+	}
 }
 
 TEST_F(ToucheScriptTest, TheCurrentKeyCharacterSpeaksTheNextTextWhenItsNumberIsOdd) {

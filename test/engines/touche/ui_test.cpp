@@ -15,6 +15,7 @@
 
 #include <string.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -404,6 +405,27 @@ TEST_F(ToucheUiTest, TheVolumeBarShowsTheMusicVolume) {
 	menu->buttons[13].textNum = upText;
 	delete e->_musicPlayer;
 	e->_musicPlayer = nullptr;
+}
+
+TEST_F(ToucheUiTest, InventoryAndConversationEntriesOutsideTheirTablesWarnWithTheAssertions) {
+	const int entries = (int)e->_programConversationsTable.size();
+	struct Case {
+		const char *what;
+		std::function<void()> call;
+		const char *warning;
+	} cases[] = {
+		{ "an item added to inventory 3", [&] { e->addItemToInventory(3, 10); }, "Assertion failed inventory >= 0 && inventory < 3 (" },
+		{ "an item removed from inventory -1", [&] { e->removeItemFromInventory(-1, 10); },
+			"Assertion failed inventory >= 0 && inventory < 3 (" },
+		{ "a choice past the conversation table",
+			[&] { e->_currentConversationIndex = 0; e->addConversationChoice(entries); }, "Assertion failed idx >= 0 && idx < _size (" },
+		{ "a choice before the conversation table",
+			[&] { e->_currentConversationIndex = 0; e->addConversationChoice(-1); }, "Assertion failed idx >= 0 && idx < _size (" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		expectWarning(c.call, c.warning);
+	}
 }
 
 } // End of anonymous namespace

@@ -318,6 +318,21 @@ TEST_F(ToucheMouseTest, TheHoverTextFollowsTheMouseAndGoesWhenItLeaves) {
 	e->_leftButtonDown = false;
 }
 
+TEST_F(ToucheMouseTest, AHoverTextDrawnAgainKeepsTheUnionOfItsOldAndNewPlaces) {
+	Touche::ProgramHitBoxRecord &thing = hitBox(kThing);
+	const int w = e->getTextWidth(thing.labelNum);
+	moveMouse(330, 130);
+	e->handleMouseInRoom(1);
+	ASSERT_TRUE(thing.state & 0x8000);
+	moveMouse(350, 140);
+	e->handleMouseInRoom(1);
+	// Both places: the text clears from all of it once the mouse leaves.
+	EXPECT_EQ(330 - w / 2, thing.rects[1].left);
+	EXPECT_EQ(130 - 22, thing.rects[1].top);
+	EXPECT_EQ(350 - w / 2 + w, thing.rects[1].right);
+	EXPECT_EQ(140 - 22 + 16, thing.rects[1].bottom);
+}
+
 TEST_F(ToucheMouseTest, AGiveItemExchangeEndsWhenTheHeldItemIsClickedOnSomeone) {
 	// The exchange as the script opcode starts it and the next cycle shows
 	// the other inventory.

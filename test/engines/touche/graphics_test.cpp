@@ -34,9 +34,10 @@ TEST(ToucheGraphics, EveryFontHasItsGlyphCountAndTheSameWidthsForCommonCharacter
 		// The last code of the font draws; the ones either side of it do not.
 		const uint8 last = (uint8)(32 + c.glyphs - 1);
 		EXPECT_GT(Touche::getCharWidth(last), 0) << c.language;
-		expectWarning([&] { EXPECT_EQ(0, Touche::getCharWidth(31)); }, "not in the font");
+		expectWarning([&] { EXPECT_EQ(0, Touche::getCharWidth(31)); }, "Assertion failed chr >= 32 && chr < 32 + _fontSize (");
 		if (32 + c.glyphs < 256) {
-			expectWarning([&] { EXPECT_EQ(0, Touche::getCharWidth((uint8)(32 + c.glyphs))); }, "not in the font");
+			expectWarning([&] { EXPECT_EQ(0, Touche::getCharWidth((uint8)(32 + c.glyphs))); },
+				"Assertion failed chr >= 32 && chr < 32 + _fontSize (");
 		}
 	}
 	Touche::initFont(Common::EN_ANY);

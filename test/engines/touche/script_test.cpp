@@ -308,7 +308,7 @@ TEST_F(ToucheScriptTest, KeyCharacterFlagOpcodesChangeOnlyTheHighByteOfTheKeyCha
 		player.flags = playerFlags | 0x4000;
 		expectWarning([&] {
 			EXPECT_TRUE(sliceWentOn([&](Script &s) { s.op(opcode, { 256, opcode == kOpSetKeyCharFlags ? 0x0800 : 0x4000 }); }));
-		}, "key character 256 does not exist");
+		}, "Assertion failed keyChar >= 0 && keyChar < NUM_KEYCHARS (");
 		EXPECT_EQ(playerFlags | 0x4000, player.flags) << opcode;
 	}
 	player.flags = playerFlags;
@@ -372,7 +372,7 @@ TEST_F(ToucheScriptTest, DataOutsideItsTablesGivesAWarningAndASafeResult) {
 	// A key character past the 32.
 	expectWarning([&] {
 		EXPECT_EQ(0, result([](Script &s) { s.op(kOpFetchWord, { 5 }).op(72, { 99 }); }));
-	}, "does not exist");
+	}, "Assertion failed keyChar >= 0 && keyChar < NUM_KEYCHARS (");
 	// A 16th waiting line: dropped, the ring keeps its 15.
 	e->resetTalkQueue();
 	for (int i = 1; i < Touche::NUM_TALK_ENTRIES; ++i)

@@ -40,6 +40,23 @@ protected:
 		load({ { 0, 0, 160 }, { 100, 100, 160 }, { 500, 100, 160 }, { 100, 263, 120 }, { 500, 263, 120 } },
 			{ { 1, 2, 0, 0, 0 }, { 3, 4, 0, 0, 0 }, { 1, 3, 0, 0, 0 } });
 	}
+	// Points 1 to n in a row, each joined to the next, and the walker in
+	// the box of point 1 with an old path of its own (point 7).
+	Touche::KeyChar &loadChain(int n) {
+		std::vector<Program::Point> chain = { { 0, 0, 160 } };
+		std::vector<Program::Walk> walks;
+		for (int i = 1; i <= n; ++i) {
+			chain.push_back({ 10 * i, 100, 160 });
+			if (i > 1)
+				walks.push_back({ i - 1, i, 0, 0, 0 });
+		}
+		load(chain, walks);
+		Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+		e->setKeyCharBox(kWalker, 1);
+		k.pathPoints[0] = 7;
+		k.pathPoints[1] = -1;
+		return k;
+	}
 	std::vector<int> path(const Touche::KeyChar &k) {
 		std::vector<int> out;
 		for (int i = 0; i < Touche::kMaxPathPoints && k.pathPoints[i] != -1; ++i)
@@ -166,18 +183,7 @@ TEST_F(ToucheWalkTest, APointListTakesNoWalkWhoseOtherEndCarriesAFlagBit) {
 
 TEST_F(ToucheWalkTest, AListOf39PointsFitsAndALongerWayLeavesThePathAsItWas) {
 	for (int points : { 39, 40 }) {
-		std::vector<Program::Point> chain = { { 0, 0, 160 } };
-		std::vector<Program::Walk> walks;
-		for (int i = 1; i <= points; ++i) {
-			chain.push_back({ 10 * i, 100, 160 });
-			if (i > 1)
-				walks.push_back({ i - 1, i, 0, 0, 0 });
-		}
-		load(chain, walks);
-		Touche::KeyChar &k = e->_keyCharsTable[kWalker];
-		e->setKeyCharBox(kWalker, 1);
-		k.pathPoints[0] = 7;
-		k.pathPoints[1] = -1;
+		Touche::KeyChar &k = loadChain(points);
 		ASSERT_TRUE(e->sortPointsData(-1, points));
 		if (points == 39) {
 			e->buildWalkPointsList(kWalker);
@@ -185,7 +191,7 @@ TEST_F(ToucheWalkTest, AListOf39PointsFitsAndALongerWayLeavesThePathAsItWas) {
 			EXPECT_EQ(39, k.pathPoints[38]);
 			EXPECT_EQ(-1, k.pathPoints[39]);
 		} else {
-			expectWarning([&] { e->buildWalkPointsList(kWalker); }, "finds no way on");
+			expectWarning([&] { e->buildWalkPointsList(kWalker); }, "Assertion failed walkPointsCount < 40 (");
 			EXPECT_EQ(std::vector<int>({ 7 }), path(k));
 		}
 	}
@@ -216,18 +222,7 @@ TEST_F(ToucheWalkTest, AKeyCharacterPointOrWalkOutOfRangeWarnsWithItsAssertion) 
 }
 
 TEST_F(ToucheWalkTest, AFortiethPointOnTheListWarnsWithTheListLimitAssertion) {
-	std::vector<Program::Point> chain = { { 0, 0, 160 } };
-	std::vector<Program::Walk> walks;
-	for (int i = 1; i <= 40; ++i) {
-		chain.push_back({ 10 * i, 100, 160 });
-		if (i > 1)
-			walks.push_back({ i - 1, i, 0, 0, 0 });
-	}
-	load(chain, walks);
-	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
-	e->setKeyCharBox(kWalker, 1);
-	k.pathPoints[0] = 7;
-	k.pathPoints[1] = -1;
+	Touche::KeyChar &k = loadChain(40);
 	ASSERT_TRUE(e->sortPointsData(-1, 40));
 	expectWarning([&] { e->buildWalkPointsList(kWalker); }, "Assertion failed walkPointsCount < 40 (");
 	EXPECT_EQ(std::vector<int>({ 7 }), path(k));

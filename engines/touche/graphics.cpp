@@ -142,7 +142,7 @@ const FontData &fontFor(const FontShape &shape) {
 const uint8 *glyphOf(uint8 chr) {
 	const FontData &font = currentFont();
 	if (chr < 32 || chr >= 32 + font.glyphCount) {
-		warning("Character %d is not in the font; skipped", chr);
+		warning("Assertion failed chr >= 32 && chr < 32 + _fontSize (%s, %d): character %d skipped", __FILE__, __LINE__, chr);
 		return 0;
 	}
 	const int i = chr - 32;
@@ -237,7 +237,8 @@ void fillRect(uint8 *dst, int dstPitch, int x, int y, int w, int h, uint8 color)
 
 void drawLine(uint8 *dst, int dstPitch, int x1, int y1, int x2, int y2, uint8 color) {
 	if (x1 < 0 || y1 < 0 || x2 < 0 || y2 < 0) {
-		warning("Line (%d, %d) - (%d, %d) leaves the buffer; not drawn", x1, y1, x2, y2);
+		warning("Assertion failed x1 >= 0 && y1 >= 0 && x2 >= 0 && y2 >= 0 (%s, %d): line (%d, %d) - (%d, %d) not drawn", __FILE__,
+			__LINE__, x1, y1, x2, y2);
 		return;
 	}
 	const int dx = ABS(x2 - x1), dy = ABS(y2 - y1);

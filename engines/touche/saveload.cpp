@@ -202,17 +202,25 @@ void readTable(Common::SeekableReadStream *s, Common::Array<Record> &table, void
 		fields(io, table[i]);
 }
 
-// Follows the layout through the file's own counts: true when the whole
-// body is there and ends with the end mark.
-bool saveLayoutIsWhole(const byte *data, uint32 size) {
+enum SaveLayout {
+	kSaveWhole,
+	kSaveCutShort,
+	kSaveBadEndMark
+};
+
+// Follows the layout through the file's own counts: whether the whole body
+// is there and ends with the end mark.
+SaveLayout checkSaveLayout(const byte *data, uint32 size) {
 	uint32 pos = kHeaderSize + 6 * 2;
 	for (int t = 0; t < 5; ++t) {
 		if (pos + 2 > size)
-			return false;
+			return kSaveCutShort;
 		pos += 2 + READ_LE_UINT16(data + pos) * kTableRecordBytes[t];
 	}
 	pos += kTailBytes;
-	return pos + 4 <= size && READ_LE_UINT32(data + pos) == kEndMark;
+	if (pos + 4 > size)
+		return kSaveCutShort;
+	return READ_LE_UINT32(data + pos) == kEndMark ? kSaveWhole : kSaveBadEndMark;
 }
 
 } // End of anonymous namespace
@@ -330,8 +338,12 @@ bool ToucheEngine::restoreGameState(int slot) {
 		warning("Unsupported gamestate version %d (index %d)", version, slot);
 		return false;
 	}
-	if (size > kMaxSaveSize || !saveLayoutIsWhole(data, size)) {
+	// A file cut short lacks its end mark as well: both are reported.
+	const SaveLayout layout = size > kMaxSaveSize ? kSaveBadEndMark : checkSaveLayout(data, size);
+	if (layout != kSaveWhole) {
 		warning("Corrupted gamestate data in '%s'; not loaded", name.c_str());
+		if (layout == kSaveCutShort)
+			warning("Can't read file '%s'", name.c_str());
 		return false;
 	}
 	Common::MemoryReadStream stream(data, size);

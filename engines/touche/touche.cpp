@@ -1041,7 +1041,8 @@ bool ToucheEngine::copyBackdropArea(const Area &area, const Common::Rect &screen
 void ToucheEngine::redrawRoomRegion(int areaIndex, bool markForUpdate) {
 	debugChannel(9, kDebugEngine, "ToucheEngine::redrawRoomRegion(%d)", areaIndex);
 	if (areaIndex < 0 || areaIndex >= (int)_programAreasTable.size()) {
-		warning("Room area %d does not exist", areaIndex);
+		warning("Assertion failed idx >= 0 && idx < _size (%s, %d): room area %d of %d", __FILE__, __LINE__, areaIndex,
+			_programAreasTable.size());
 		return;
 	}
 	const Area &area = _programAreasTable[areaIndex].area;
@@ -1068,7 +1069,8 @@ void ToucheEngine::redrawBackgroundRegions() {
 void ToucheEngine::addRoomArea(int num, int flag) {
 	debugChannel(9, kDebugEngine, "ToucheEngine::addRoomArea(%d, %d)", num, flag);
 	if (num < 0 || num >= (int)_programBackgroundsTable.size()) {
-		warning("Background region %d does not exist", num);
+		warning("Assertion failed idx >= 0 && idx < _size (%s, %d): background region %d of %d", __FILE__, __LINE__, num,
+			_programBackgroundsTable.size());
 		return;
 	}
 	Area &area = _programBackgroundsTable[num].area;
@@ -1128,8 +1130,10 @@ void ToucheEngine::updateRoomRegions() {
 	uint i = 0;
 	while (i < _programAreasTable.size() && _programAreasTable[i].id != 0) {
 		ProgramAreaRecord &a = _programAreasTable[i];
-		// A group of frames always moves the scan forward.
-		const int step = MAX<int>(a.frameCount, 1);
+		// A group moves the scan on by its frames (state 3 by one more); a
+		// group of state 1 with no frames (or a negative count) still moves
+		// it on, or the scan would stay on it for ever.
+		const int frames = MAX<int>(a.frameCount, 0);
 		switch (a.state) {
 		case 1:
 		case 3:
@@ -1137,7 +1141,7 @@ void ToucheEngine::updateRoomRegions() {
 			++a.frameIndex;
 			if (a.frameIndex >= a.frameCount || a.frameIndex < 0)
 				a.frameIndex = 0;
-			i += step + (a.state == 3 ? 1 : 0);
+			i += a.state == 3 ? frames + 1 : MAX(frames, 1);
 			break;
 		default:
 			++i;

@@ -653,10 +653,12 @@ void ToucheEngine::drawHoverText(ProgramHitBoxRecord *hitBox, int16 textNum, con
 	Common::Rect r = rectOf(x, y, w, 16);
 	if (y + 16 <= kScreenHeight)
 		drawString(_composeBuffer, kScreenWidth, 255, x, y, text);
+	// Kept whole, so that the text is cleared from everywhere it was drawn
+	// while the mouse moved over the same thing.
 	if (hitBox->state & 0x8000)
 		r.extend(hitBox->rects[1]);
 	markRectDirty(r);
-	hitBox->rects[1] = rectOf(x, y, w, 16);
+	hitBox->rects[1] = r;
 	hitBox->state |= 0x8000;
 }
 

@@ -34,7 +34,8 @@ enum {
 
 ProgramPointRecord *ToucheEngine::pointAt(int num) {
 	if (num < 0 || num >= (int)_programPointsTable.size()) {
-		warning("Walk point %d of %d does not exist", num, _programPointsTable.size());
+		warning("Assertion failed idx >= 0 && idx < _size (%s, %d): walk point %d of %d", __FILE__, __LINE__, num,
+			_programPointsTable.size());
 		return 0;
 	}
 	return &_programPointsTable[num];
@@ -42,7 +43,7 @@ ProgramPointRecord *ToucheEngine::pointAt(int num) {
 
 ProgramWalkRecord *ToucheEngine::walkAt(int num) {
 	if (num < 0 || num >= (int)_programWalksTable.size()) {
-		warning("Walk %d of %d does not exist", num, _programWalksTable.size());
+		warning("Assertion failed idx >= 0 && idx < _size (%s, %d): walk %d of %d", __FILE__, __LINE__, num, _programWalksTable.size());
 		return 0;
 	}
 	return &_programWalksTable[num];
@@ -296,8 +297,14 @@ void ToucheEngine::buildWalkPointsList(int keyChar) {
 			else if (p2 == current && p1 == walkEnd(p1) && _programPointsTable[p1].pathRank < _programPointsTable[current].pathRank)
 				next = p1;
 		}
-		if (next == -1 || count >= kMaxPathPoints - 1) {
+		if (next == -1) {
 			warning("Walk of key character %d finds no way on after %d points", keyChar, count);
+			return;
+		}
+		// The end mark needs the last entry.
+		if (count >= kMaxPathPoints - 1) {
+			warning("Assertion failed walkPointsCount < 40 (%s, %d): the walk of key character %d needs more points", __FILE__,
+				__LINE__, keyChar);
 			return;
 		}
 		list[count++] = next;
@@ -455,21 +462,29 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 	empty.left = empty.right = key->xPos - _flagsTable[kFlagScrollX];
 	empty.top = empty.bottom = key->yPos - _flagsTable[kFlagScrollY];
 
-	Common::Rect clip;
-	int clipNum = 0;
-	if (key->walkNum != -1) {
-		if (key->walkNum >= 0 && key->walkNum < (int)_programWalksTable.size())
-			clipNum = _programWalksTable[key->walkNum].clipRectNum;
+	// A walk or clip rectangle past its table clips to the room view.
+	Common::Rect clip = _roomViewRect;
+	const ProgramWalkRecord *walk = key->walkNum == -1 ? 0 : walkAt(key->walkNum);
+	if (key->walkNum == -1 || walk) {
+		const int clipNum = walk ? walk->clipRectNum : 0;
+		if (clipNum >= 0 && clipNum < (int)_programClipRectsTable.size())
+			clip = _programClipRectsTable[clipNum];
+		else
+			warning("Assertion failed idx >= 0 && idx < _size (%s, %d): clip rectangle %d of %d", __FILE__, __LINE__, clipNum,
+				_programClipRectsTable.size());
 	}
-	if (clipNum >= 0 && clipNum < (int)_programClipRectsTable.size())
-		clip = _programClipRectsTable[clipNum];
-	else
-		clip = _roomViewRect;
 	clip.translate(-_flagsTable[kFlagScrollX], -_flagsTable[kFlagScrollY]);
 	if (key->flags & 0x8000)
 		clip.moveTo(clip.left, 352);
-	if (!clip.isValidRect() || !_roomViewRect.isValidRect())
+	if (!clip.isValidRect()) {
+		warning("Assertion failed isValidRect() (%s, %d): clip rectangle (%d, %d) - (%d, %d)", __FILE__, __LINE__, clip.left,
+			clip.top, clip.right, clip.bottom);
 		return empty;
+	}
+	if (!_roomViewRect.isValidRect()) {
+		warning("Assertion failed r.isValidRect() (%s, %d)", __FILE__, __LINE__);
+		return empty;
+	}
 	clip.clip(_roomViewRect);
 
 	const int slot = key->sequenceSlot;
@@ -504,8 +519,16 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 	const int screenX = key->xPos - _flagsTable[kFlagScrollX];
 	const int screenY = key->yPos - _flagsTable[kFlagScrollY];
 	const SpriteSlot *spr = (key->spriteIndex >= 0 && key->spriteIndex < NUM_SPRITES) ? &_spriteSlots[key->spriteIndex] : 0;
-	if (!spr || !spr->ptr || spr->width == 0 || spr->height == 0 || spr->bitmapWidth / spr->width == 0)
+	if (!spr || !spr->ptr || spr->height == 0)
 		return empty;
+	if (spr->width == 0) {
+		warning("Assertion failed spr->w != 0 (%s, %d): sprite slot %d", __FILE__, __LINE__, key->spriteIndex);
+		return empty;
+	}
+	if (spr->bitmapWidth / spr->width == 0) {
+		warning("Assertion failed framesPerLine != 0 (%s, %d): sprite slot %d", __FILE__, __LINE__, key->spriteIndex);
+		return empty;
+	}
 	const int framesPerLine = spr->bitmapWidth / spr->width;
 	const int framesPerColumn = spr->bitmapHeight / spr->height;
 	const int fw = spr->width, fh = spr->height;
@@ -528,10 +551,12 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 			index = readSequenceWord(slot, (remapTable + 2 * index) & ~1);
 		bool skip = false;
 		if (keyIndex == 0) {
-			if (index < 0 || index >= NUM_DIRECTIONS)
+			if (index < 0 || index >= NUM_DIRECTIONS) {
+				warning("Assertion failed frameDir < NUM_DIRECTIONS (%s, %d): sprite frame %d", __FILE__, __LINE__, index);
 				skip = true;
-			else if (keyChar0FrameLevelAllows(index) == false)
+			} else if (keyChar0FrameLevelAllows(index) == false) {
 				skip = true;
+			}
 		} else if (index == kHiddenFrame) {
 			skip = true;
 		}
@@ -561,8 +586,14 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 				}
 			}
 		} else {
-			if (px < -500 || px >= 500 || py < -500 || py >= 500)
+			if (py < -500 || py >= 500) {
+				warning("Assertion failed dstY >= -500 && dstY < 500 (%s, %d): part offset %d", __FILE__, __LINE__, py);
 				continue;
+			}
+			if (px < -500 || px >= 500) {
+				warning("Assertion failed dstX >= -500 && dstX < 500 (%s, %d): part offset %d", __FILE__, __LINE__, px);
+				continue;
+			}
 			const int sx0 = _scaledOffsets[500 + px], sy0 = _scaledOffsets[500 + py];
 			top = MIN<int>(top, screenY + sy0);
 			bottom = MAX<int>(bottom, screenY + 1);
@@ -611,8 +642,10 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 		if (w.maskArea2)
 			findAndRedrawRoomRegion(w.maskArea2);
 	}
-	if (left > right || top > bottom)
+	if (left > right || top > bottom) {
+		warning("Assertion failed isValidRect() (%s, %d): key character %d has nothing to draw", __FILE__, __LINE__, keyIndex);
 		return empty;
+	}
 	Common::Rect r;
 	r.left = left;
 	r.top = top;

@@ -7,6 +7,7 @@
 #include "test/support/recording_midi_driver.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -33,12 +34,40 @@ TEST(ToucheGraphics, EveryFontHasItsGlyphCountAndTheSameWidthsForCommonCharacter
 		// The last code of the font draws; the ones either side of it do not.
 		const uint8 last = (uint8)(32 + c.glyphs - 1);
 		EXPECT_GT(Touche::getCharWidth(last), 0) << c.language;
-		expectWarning([&] { EXPECT_EQ(0, Touche::getCharWidth(31)); }, "not in the font");
+		expectWarning([&] { EXPECT_EQ(0, Touche::getCharWidth(31)); }, "Assertion failed chr >= 32 && chr < 32 + _fontSize (");
 		if (32 + c.glyphs < 256) {
-			expectWarning([&] { EXPECT_EQ(0, Touche::getCharWidth((uint8)(32 + c.glyphs))); }, "not in the font");
+			expectWarning([&] { EXPECT_EQ(0, Touche::getCharWidth((uint8)(32 + c.glyphs))); },
+				"Assertion failed chr >= 32 && chr < 32 + _fontSize (");
 		}
 	}
 	Touche::initFont(Common::EN_ANY);
+}
+
+TEST(ToucheGraphics, ACharacterOutsideTheFontOrALineOffTheBufferWarnsWithItsAssertion) {
+	Touche::initFont(Common::EN_ANY);
+	const uint8 past = (uint8)(32 + Touche::fontGlyphCount());
+	Canvas canvas;
+	struct Case {
+		const char *what;
+		std::function<void()> act;
+		const char *warning;
+	} cases[] = {
+		{ "the width of code 31", [&] { Touche::getCharWidth(31); }, "Assertion failed chr >= 32 && chr < 32 + _fontSize (" },
+		{ "the width of the code after the font", [&] { Touche::getCharWidth(past); }, "Assertion failed chr >= 32 && chr < 32 + _fontSize (" },
+		{ "drawing code 31", [&] { Touche::drawChar(canvas.pixels.data(), kPitch, 31, 0, 0, 1); }, "Assertion failed chr >= 32 && chr < 32 + _fontSize (" },
+		{ "drawing the code after the font", [&] { Touche::drawChar(canvas.pixels.data(), kPitch, past, 0, 0, 1); },
+			"Assertion failed chr >= 32 && chr < 32 + _fontSize (" },
+		{ "a line from x -1", [&] { Touche::drawLine(canvas.pixels.data(), kPitch, -1, 2, 5, 2, 1); },
+			"Assertion failed x1 >= 0 && y1 >= 0 && x2 >= 0 && y2 >= 0 (" },
+		{ "a line to y -3", [&] { Touche::drawLine(canvas.pixels.data(), kPitch, 2, 2, 2, -3, 1); },
+			"Assertion failed x1 >= 0 && y1 >= 0 && x2 >= 0 && y2 >= 0 (" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		expectWarning(c.act, c.warning);
+	}
+	// Nothing was drawn.
+	EXPECT_EQ(std::vector<byte>(kPitch * kPitch, 0), canvas.pixels);
 }
 
 TEST(ToucheGraphics, AStringsWidthEndsAtTheCharacterBeforeABackslash) {

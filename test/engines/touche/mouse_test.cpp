@@ -118,6 +118,11 @@ protected:
 		rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, x, y));
 		e->pollInputEvents(false);
 	}
+	// The mouse moved to (x, y) and one cycle of room input.
+	void hoverAt(int x, int y) {
+		moveMouse(x, y);
+		e->handleMouseInRoom(1);
+	}
 
 	// The mark of the action script the player's script was restarted at,
 	// 0 when none was.
@@ -272,8 +277,7 @@ TEST_F(ToucheMouseTest, ACharactersMenuIsTitledWithItsHitBoxLabelNotItsHoverText
 TEST_F(ToucheMouseTest, TheHoverTextFollowsTheMouseAndGoesWhenItLeaves) {
 	Touche::ProgramHitBoxRecord &thing = hitBox(kThing);
 	const int w = e->getTextWidth(thing.labelNum);
-	moveMouse(330, 130);
-	e->handleMouseInRoom(1);
+	hoverAt(330, 130);
 	ASSERT_TRUE(thing.state & 0x8000);
 	EXPECT_EQ(130 - 22, thing.rects[1].top);
 	EXPECT_EQ(16, thing.rects[1].height());
@@ -282,16 +286,14 @@ TEST_F(ToucheMouseTest, TheHoverTextFollowsTheMouseAndGoesWhenItLeaves) {
 	// Holding an object the text stands higher; near the top it stays on
 	// the screen.
 	e->setCursor(kHeldItem);
-	moveMouse(330, 101);
-	e->handleMouseInRoom(1);
+	hoverAt(330, 101);
 	EXPECT_EQ(101 - 30, thing.rects[1].top);
 	e->setDefaultCursor(0);
 	// Off the thing: the mark goes and the text's place is redrawn.
 	e->_fullScreenRedraw = 0;
 	e->resetDirtyRects();
 	const Common::Rect shown = thing.rects[1];
-	moveMouse(200, 300);
-	e->handleMouseInRoom(1);
+	hoverAt(200, 300);
 	EXPECT_FALSE(thing.state & 0x8000);
 	bool redrawn = false;
 	for (int i = 0; i < e->_dirtyRectCount; ++i) {
@@ -302,8 +304,7 @@ TEST_F(ToucheMouseTest, TheHoverTextFollowsTheMouseAndGoesWhenItLeaves) {
 	// A key character's hit box shows its own hover text when it has one.
 	Touche::KeyChar &other = e->_keyCharsTable[1];
 	other.hoverTextNum = 5;
-	moveMouse(120, 230);
-	e->handleMouseInRoom(1);
+	hoverAt(120, 230);
 	Touche::ProgramHitBoxRecord &keyChar = hitBox(kKeyChar);
 	EXPECT_TRUE(keyChar.state & 0x8000);
 	EXPECT_EQ(e->getTextWidth(5), keyChar.rects[1].width());
@@ -318,6 +319,19 @@ TEST_F(ToucheMouseTest, TheHoverTextFollowsTheMouseAndGoesWhenItLeaves) {
 	e->_leftButtonDown = false;
 }
 
+TEST_F(ToucheMouseTest, AHoverTextDrawnAgainKeepsTheUnionOfItsOldAndNewPlaces) {
+	Touche::ProgramHitBoxRecord &thing = hitBox(kThing);
+	const int w = e->getTextWidth(thing.labelNum);
+	hoverAt(330, 130);
+	ASSERT_TRUE(thing.state & 0x8000);
+	hoverAt(350, 140);
+	// Both places: the text clears from all of it once the mouse leaves.
+	EXPECT_EQ(330 - w / 2, thing.rects[1].left);
+	EXPECT_EQ(130 - 22, thing.rects[1].top);
+	EXPECT_EQ(350 - w / 2 + w, thing.rects[1].right);
+	EXPECT_EQ(140 - 22 + 16, thing.rects[1].bottom);
+}
+
 TEST_F(ToucheMouseTest, AGiveItemExchangeEndsWhenTheHeldItemIsClickedOnSomeone) {
 	// The exchange as the script opcode starts it and the next cycle shows
 	// the other inventory.
@@ -325,8 +339,7 @@ TEST_F(ToucheMouseTest, AGiveItemExchangeEndsWhenTheHeldItemIsClickedOnSomeone) 
 	e->setCursor(kHeldItem);
 	// Neither the hover text nor an empty-handed click on a thing counts
 	// while it runs.
-	moveMouse(330, 130);
-	e->handleMouseInRoom(1);
+	hoverAt(330, 130);
 	EXPECT_FALSE(hitBox(kThing).state & 0x8000);
 	EXPECT_EQ(2, e->_giveItemCounter);
 	moveMouse(120, 230);

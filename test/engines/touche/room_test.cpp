@@ -207,6 +207,44 @@ TEST_F(ToucheRoomTest, AnimatedAreaGroupsDrawOneFrameEachCycle) {
 	EXPECT_FALSE(drawn(5));
 }
 
+TEST_F(ToucheRoomTest, AState3GroupWithoutFramesStepsOnToTheVeryNextArea) {
+	// A group of state 3 moves the scan on by its frame count plus one, so
+	// with no frames the area right after it is scanned next.
+	auto area = [](int index, int id, int state, int frameCount) {
+		return Program::Area{ { 10 * index, 5, 4, 4 }, 100 + 50 * index, 200, id, state, frameCount, 0 };
+	};
+	loadRoomTables({ area(0, 7, 3, 0), area(1, 8, 1, 1), area(2, 9, 1, 1) }, {});
+	auto drawn = [&](int index) { return composed(10 * index, 5) == backdrop(100 + 50 * index, 200); };
+	memset(e->_composeBuffer, 0, Touche::kScreenWidth * Touche::kScreenHeight);
+	e->updateRoomRegions();
+	EXPECT_TRUE(drawn(0));
+	EXPECT_TRUE(drawn(1)) << "the area after a frameless state 3 group was skipped";
+	EXPECT_TRUE(drawn(2));
+}
+
+TEST_F(ToucheRoomTest, AnAreaOrRegionPastItsTableWarnsWithTheArrayAssertion) {
+	// One area (an animated group whose frame points one past the table)
+	// and one background region.
+	loadRoomTables({ { { 10, 5, 4, 4 }, 100, 200, 7, 1, 2, 1 } }, { { { 20, 5, 4, 4 }, 300, 200, 0, 0, 1, 1 } });
+	e->_flagsTable[400] = 50;
+	e->_flagsTable[401] = 60;
+	struct Case {
+		const char *what;
+		std::function<void()> act;
+	} cases[] = {
+		{ "an area index past the table", [&] { e->redrawRoomRegion(1, true); } },
+		{ "a negative area index", [&] { e->redrawRoomRegion(-1, false); } },
+		{ "an animated frame past the table", [&] { e->updateRoomRegions(); } },
+		{ "a background index past the table", [&] { e->addRoomArea(1, 400); } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		expectWarning(c.act, "Assertion failed idx >= 0 && idx < _size (");
+	}
+	// The records that exist are left as they were.
+	EXPECT_EQ(20, e->_programBackgroundsTable[0].area.r.left);
+}
+
 TEST_F(ToucheRoomTest, PaletteFadesStepThroughTheirLevelsAndKeepTheTopColours) {
 	// Colour 100 of the fixture's palette has red 100.
 	auto level = [](int l) { return 100 * l >> 8; };
@@ -344,7 +382,7 @@ TEST_F(ToucheRoomTest, ACharacterOutsideTheFontIsSkippedWithAWarning) {
 	EXPECT_EQ(Touche::getStringWidth("AB"), Touche::getStringWidth("A\xC8" "B"));
 	std::vector<byte> plain(Touche::kScreenWidth * 20, 0), odd(Touche::kScreenWidth * 20, 0);
 	Touche::drawString(plain.data(), Touche::kScreenWidth, 7, 10, 2, "AB");
-	expectWarning([&] { Touche::drawString(odd.data(), Touche::kScreenWidth, 7, 10, 2, "A\xC8" "B"); }, "not in the font");
+	expectWarning([&] { Touche::drawString(odd.data(), Touche::kScreenWidth, 7, 10, 2, "A\xC8" "B"); }, "Assertion failed chr >= 32 && chr < 32 + _fontSize (");
 	EXPECT_TRUE(plain == odd);
 }
 

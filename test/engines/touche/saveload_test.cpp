@@ -145,6 +145,21 @@ TEST_F(ToucheSaveTest, VersionsAbove5LoadAndOlderOnesAreRefusedUnchanged) {
 	expectWarning([&] { EXPECT_FALSE(e->restoreGameState(42)); }, "");
 }
 
+TEST_F(ToucheSaveTest, AFileCutShortIsReportedAsUnreadableAndAsCorrupted) {
+	e->_keyCharsTable[0].money = 31;
+	const Bytes good = savedGameBytes(rig, 1, "cut");
+	const std::string name = std::string(e->makeGameStateFileName(7, false).c_str());
+	for (size_t keep : { good.size() - 4, good.size() / 2, (size_t)40 }) {
+		SCOPED_TRACE(keep);
+		e->_keyCharsTable[0].money = 2;
+		testing::internal::CaptureStderr();
+		EXPECT_FALSE(load(Bytes(good.begin(), good.begin() + keep)));
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find("Can't read file '" + name + "'")) << err;
+		EXPECT_NE(std::string::npos, err.find("Corrupted gamestate data")) << err;
+	}
+}
+
 TEST_F(ToucheSaveTest, SuspendedScriptsComeBackWithTheirStacks) {
 	Touche::KeyChar &busy = e->_keyCharsTable[1];
 	Touche::KeyChar &idle = e->_keyCharsTable[2];

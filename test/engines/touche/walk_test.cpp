@@ -11,6 +11,7 @@
 #include "test/support/recording_midi_driver.h"
 
 #include <string.h>
+#include <functional>
 #include <vector>
 
 using namespace ToucheFixture;
@@ -38,6 +39,23 @@ protected:
 	void loadLadder() {
 		load({ { 0, 0, 160 }, { 100, 100, 160 }, { 500, 100, 160 }, { 100, 263, 120 }, { 500, 263, 120 } },
 			{ { 1, 2, 0, 0, 0 }, { 3, 4, 0, 0, 0 }, { 1, 3, 0, 0, 0 } });
+	}
+	// Points 1 to n in a row, each joined to the next, and the walker in
+	// the box of point 1 with an old path of its own (point 7).
+	Touche::KeyChar &loadChain(int n) {
+		std::vector<Program::Point> chain = { { 0, 0, 160 } };
+		std::vector<Program::Walk> walks;
+		for (int i = 1; i <= n; ++i) {
+			chain.push_back({ 10 * i, 100, 160 });
+			if (i > 1)
+				walks.push_back({ i - 1, i, 0, 0, 0 });
+		}
+		load(chain, walks);
+		Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+		e->setKeyCharBox(kWalker, 1);
+		k.pathPoints[0] = 7;
+		k.pathPoints[1] = -1;
+		return k;
 	}
 	std::vector<int> path(const Touche::KeyChar &k) {
 		std::vector<int> out;
@@ -165,18 +183,7 @@ TEST_F(ToucheWalkTest, APointListTakesNoWalkWhoseOtherEndCarriesAFlagBit) {
 
 TEST_F(ToucheWalkTest, AListOf39PointsFitsAndALongerWayLeavesThePathAsItWas) {
 	for (int points : { 39, 40 }) {
-		std::vector<Program::Point> chain = { { 0, 0, 160 } };
-		std::vector<Program::Walk> walks;
-		for (int i = 1; i <= points; ++i) {
-			chain.push_back({ 10 * i, 100, 160 });
-			if (i > 1)
-				walks.push_back({ i - 1, i, 0, 0, 0 });
-		}
-		load(chain, walks);
-		Touche::KeyChar &k = e->_keyCharsTable[kWalker];
-		e->setKeyCharBox(kWalker, 1);
-		k.pathPoints[0] = 7;
-		k.pathPoints[1] = -1;
+		Touche::KeyChar &k = loadChain(points);
 		ASSERT_TRUE(e->sortPointsData(-1, points));
 		if (points == 39) {
 			e->buildWalkPointsList(kWalker);
@@ -184,10 +191,41 @@ TEST_F(ToucheWalkTest, AListOf39PointsFitsAndALongerWayLeavesThePathAsItWas) {
 			EXPECT_EQ(39, k.pathPoints[38]);
 			EXPECT_EQ(-1, k.pathPoints[39]);
 		} else {
-			expectWarning([&] { e->buildWalkPointsList(kWalker); }, "finds no way on");
+			expectWarning([&] { e->buildWalkPointsList(kWalker); }, "Assertion failed walkPointsCount < 40 (");
 			EXPECT_EQ(std::vector<int>({ 7 }), path(k));
 		}
 	}
+}
+
+TEST_F(ToucheWalkTest, AKeyCharacterPointOrWalkOutOfRangeWarnsWithItsAssertion) {
+	loadLadder();
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	struct Case {
+		const char *what;
+		std::function<void()> act;
+		const char *warning;
+	} cases[] = {
+		{ "a box for key character 32", [&] { e->setKeyCharBox(32, 1); }, "Assertion failed keyChar >= 0 && keyChar < NUM_KEYCHARS (" },
+		{ "a box for key character -1", [&] { e->setKeyCharBox(-1, 1); }, "Assertion failed keyChar >= 0 && keyChar < NUM_KEYCHARS (" },
+		{ "reachable points of key character 32", [&] { e->markReachablePoints(32); }, "Assertion failed keyChar >= 0 && keyChar < NUM_KEYCHARS (" },
+		{ "the point list of key character 40", [&] { e->buildWalkPointsList(40); }, "Assertion failed keyChar >= 0 && keyChar < NUM_KEYCHARS (" },
+		{ "a box on point 9 of 6", [&] { e->setKeyCharBox(kWalker, 9); }, "Assertion failed idx >= 0 && idx < _size (" },
+		{ "reachable points from point -5", [&] { k.pointNum = -5; e->markReachablePoints(kWalker); }, "Assertion failed idx >= 0 && idx < _size (" },
+		{ "ranks towards walk 7 of 3", [&] { e->sortPointsData(7, -1); }, "Assertion failed idx >= 0 && idx < _size (" },
+		{ "ranks towards point 12 of 6", [&] { e->sortPointsData(-1, 12); }, "Assertion failed idx >= 0 && idx < _size (" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		e->setKeyCharBox(kWalker, 1);
+		expectWarning(c.act, c.warning);
+	}
+}
+
+TEST_F(ToucheWalkTest, AFortiethPointOnTheListWarnsWithTheListLimitAssertion) {
+	Touche::KeyChar &k = loadChain(40);
+	ASSERT_TRUE(e->sortPointsData(-1, 40));
+	expectWarning([&] { e->buildWalkPointsList(kWalker); }, "Assertion failed walkPointsCount < 40 (");
+	EXPECT_EQ(std::vector<int>({ 7 }), path(k));
 }
 
 TEST_F(ToucheWalkTest, AClickChoosesTheNearestWalkWithFarDistancesCountedLinearly) {
@@ -425,6 +463,62 @@ TEST_F(ToucheFramesTest, APartOfFrame0x800IsLeftOutButStillBoundsTheCharacter) {
 	EXPECT_EQ(shown.top, hidden.top);
 	EXPECT_EQ(shown.right, hidden.right);
 	EXPECT_EQ(shown.bottom, hidden.bottom);
+}
+
+TEST_F(ToucheFramesTest, AFrameThatCannotBeDrawnWarnsWithItsAssertion) {
+	Sequence seq;
+	seq.animations = { { { 0, 0, 0, 0, 1 } } };
+	use(seq);
+	byte *data = e->_sequenceData[1];
+	const int partList = READ_LE_UINT16(data + READ_LE_UINT16(data));
+	const Touche::SpriteSlot sheet = e->_spriteSlots[0];
+	const Common::Rect clip0 = e->_programClipRectsTable[0];
+	struct Case {
+		const char *what;
+		int keyChar, z;
+		std::function<void()> spoil;
+		const char *warning;
+	} cases[] = {
+		{ "a clip rectangle turned round", kWalker, 160,
+			[&] { std::swap(e->_programClipRectsTable[0].left, e->_programClipRectsTable[0].right); }, "Assertion failed isValidRect() (" },
+		{ "a sprite sheet of frames 0 wide", kWalker, 160, [&] { e->_spriteSlots[0].width = 0; }, "Assertion failed spr->w != 0 (" },
+		{ "frames wider than their sheet", kWalker, 160,
+			[&] { e->_spriteSlots[0].width = e->_spriteSlots[0].bitmapWidth + 1; }, "Assertion failed framesPerLine != 0 (" },
+		{ "key character 0 naming sprite frame 135", 0, 160, [&] { WRITE_LE_UINT16(data + partList + 4, 135); },
+			"Assertion failed frameDir < NUM_DIRECTIONS (" },
+		{ "a scaled part 600 pixels to the right", kWalker, 80, [&] { WRITE_LE_UINT16(data + partList, 600); },
+			"Assertion failed dstX >= -500 && dstX < 500 (" },
+		{ "a scaled part 600 pixels below", kWalker, 80, [&] { WRITE_LE_UINT16(data + partList + 2, 600); },
+			"Assertion failed dstY >= -500 && dstY < 500 (" },
+		{ "a frame without parts", kWalker, 160, [&] { WRITE_LE_UINT16(data + partList, 10000); }, "Assertion failed isValidRect() (" },
+		{ "a walk past the table", kWalker, 160, [&] { e->_keyCharsTable[kWalker].walkNum = 9; }, "Assertion failed idx >= 0 && idx < _size (" },
+		{ "a walk naming a clip rectangle past the table", kWalker, 160, [&] { e->_programWalksTable[0].clipRectNum = 5; },
+			"Assertion failed idx >= 0 && idx < _size (" },
+	};
+	const Bytes pristine(data, data + Touche::kSequenceReadSize);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		memcpy(data, pristine.data(), pristine.size());
+		e->_spriteSlots[0] = sheet;
+		e->_programClipRectsTable[0] = clip0;
+		e->_programWalksTable[0].clipRectNum = 0;
+		e->_keyCharsTable[kWalker].walkNum = 0;
+		Touche::KeyChar &k = e->_keyCharsTable[c.keyChar];
+		k = e->_keyCharsTable[kWalker];
+		k.num = c.keyChar + 1;
+		k.anim = 0;
+		k.stepIndex = k.stepDelay = 0;
+		k.zPos = c.z;
+		k.xPos = 300;
+		k.yPos = 200;
+		c.spoil();
+		expectWarning([&] { e->animateKeyChar(e->_composeBuffer, Touche::kScreenWidth, &k); }, c.warning);
+	}
+	memcpy(data, pristine.data(), pristine.size());
+	e->_spriteSlots[0] = sheet;
+	e->_programClipRectsTable[0] = clip0;
+	e->_programWalksTable[0].clipRectNum = 0;
+	e->_keyCharsTable[0].num = 0;
 }
 
 TEST_F(ToucheWalkTest, KeyCharacterZerosPartsShowByTheirLevelAgainstFlag176) {

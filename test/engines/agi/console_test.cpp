@@ -193,6 +193,22 @@ TEST(AgiPredictiveTest, KeypadDigitsBecomeDictionaryWords) {
 	}
 }
 
+TEST(AgiPredictiveTest, EveryDigitPressInTheThirdModeLengthensTheKeyCode) {
+	// Two presses of 4 in the third mode make the code 44; back in the first
+	// mode "<" leaves 4, which the dictionary matches with hello's h.
+	ConsoleRig r;
+	ASSERT_TRUE(r.vm);
+	writePredictiveDictionary(r.rig.path());
+	uint32 t = 100;
+	for (const Button &b : { kMode, kMode, kKey[4], kKey[4], kMode, kBack, kOk }) {
+		r.rig.at(t, [&r, b] { r.rig.tap(b.x, b.y); });
+		t += 100;
+	}
+	r.rig.startScript(5000);
+	EXPECT_TRUE(r.vm->runPredictiveInput());
+	EXPECT_STREQ("h", r.vm->_predictiveResult);
+}
+
 // Pixels of a colour in the cell at (x, y) of the working screen.
 int cellPixels(Agi::AgiEngine *vm, int x, int y, int colour) {
 	int n = 0;

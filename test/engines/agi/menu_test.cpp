@@ -144,6 +144,28 @@ TEST(AgiMenuTest, ItemsOfAControllerAreEnabledTogether) {
 	EXPECT_EQ(0, empty.menuCount());
 }
 
+TEST(AgiMenuTest, AnItemBeforeAnyMenuWarnsWithTheConditionItBroke) {
+	GameRig rig;
+	rig.write(menuGame());
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	vm->initGameState();
+	testing::internal::GetCapturedStdout();
+	Agi::Menu empty(vm, vm->_gfx, nullptr);
+	testing::internal::CaptureStderr();
+	empty.addMenuItem("orphan", 1);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("Assertion failed _menubar.reverse_begin() != _menubar.end() (")) << err;
+	EXPECT_EQ(0, empty.menuCount());
+	// Once a menu exists its items are taken without a word.
+	empty.addMenu("A");
+	testing::internal::CaptureStderr();
+	empty.addMenuItem("item", 1);
+	EXPECT_EQ("", testing::internal::GetCapturedStderr());
+	EXPECT_EQ(1u, empty.menuAt(0)->items.size());
+}
+
 TEST(AgiMenuTest, TheStylusOpensATitleAndChoosesAnItemOnRelease) {
 	GameRig rig;
 	rig.write(menuGame());

@@ -321,6 +321,34 @@ TEST(AgiSaveTest, BadFilesAreRefusedAndLeaveTheGameAsItWas) {
 	EXPECT_STREQ("        (empty slot)", description);
 }
 
+TEST(AgiSaveTest, ARestoredObjectCountBecomesTheGamesCount) {
+	SaveRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	ASSERT_EQ(2, vm->_game.numObjects);
+	testing::internal::CaptureStdout();
+	vm->setObjectLocation(0, 255);
+	ASSERT_EQ(Agi::errOK, vm->saveGame("kq1.004", "two"));
+	std::vector<byte> two = r.readBack("kq1.004");
+	testing::internal::GetCapturedStdout();
+	ASSERT_EQ(11966u + 2 * 2, two.size());
+	// The same save holding one object: its count says 1 and the second
+	// location is gone.
+	std::vector<byte> one = two;
+	one[538] = 0;
+	one[539] = 1;
+	one.erase(one.begin() + 542, one.begin() + 544);
+	r.writeRaw("kq1.005", one);
+	vm->setObjectLocation(0, 7);
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(Agi::errOK, vm->loadGame("kq1.005", true));
+	testing::internal::GetCapturedStderr();
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(1, vm->_game.numObjects);
+	EXPECT_EQ(255, vm->objectLocation(0));
+}
+
 TEST(AgiSaveTest, SaveSlotFromTheConfigurationIsRestoredAtStart) {
 	GameRig rig;
 	GameSpec game = saveGameSpec();
@@ -510,6 +538,54 @@ TEST(AgiSaveTest, TheDescriptionStartsFromTheSlotsAndCanBeDroppedOrRegretted) {
 		vm->readSlotDescription(2, description, true);
 		EXPECT_STREQ(c.stored, description);
 	}
+}
+
+TEST(AgiSaveTest, TheDescriptionIsTypedInTheGamesTextColours) {
+	GameRig rig;
+	GameSpec game = saveGameSpec();
+	// if (isset(11)) { reset(11); set.text.attribute(4, 0); save.game(); }
+	game.logics[0].code = { 0xFF, 0x07, 11, 0xFF, 6, 0, 0x0D, 11, 0x6D, 4, 0, 0x7D, 0x00 };
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	uint32 t = 300;
+	auto key = [&](int code, uint16 ascii) {
+		rig.at(t, [&rig, code, ascii] { rig.key(code, ascii); });
+		t += 150;
+	};
+	key(Common::KEYCODE_DOWN, 0);
+	key(Common::KEYCODE_DOWN, 0);
+	key(Common::KEYCODE_RETURN, 13);
+	key('w', 'w');
+	// The letter stands in the field's first cell after the prompt column.
+	int red = -1, white = -1;
+	rig.at(t, [&] {
+		red = white = 0;
+		for (int row = 0; row < 8; row++)
+			for (int col = 0; col < 8; col++) {
+				const uint8 c = vm->_gfx->workingScreen()[(88 + row) * 320 + 24 + col];
+				red += c == 4;
+				white += c == 15;
+			}
+	});
+	t += 150;
+	key(Common::KEYCODE_RETURN, 13);
+	key(Common::KEYCODE_RETURN, 13);  // "Do as I say!"
+	key(Common::KEYCODE_RETURN, 13);  // "Game saved."
+	rig.at(t + 300, [&] { rig.quit(); });
+	rig.play(8000);
+	testing::internal::GetCapturedStdout();
+	EXPECT_FALSE(rig.hitLimit());
+	EXPECT_GT(red, 0);
+	EXPECT_EQ(0, white);
+	char description[40];
+	vm->_firstSlot = 0;
+	vm->readSlotDescription(2, description, true);
+	EXPECT_STREQ("w", description);
+	// The game's colours are its own again afterwards.
+	EXPECT_EQ(4u, vm->_game.colorFg);
+	EXPECT_EQ(0u, vm->_game.colorBg);
 }
 
 TEST(AgiSaveTest, AScrolledChooserMovesTheQuickSlot) {

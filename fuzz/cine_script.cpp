@@ -50,6 +50,20 @@ const int kLoopOpcode = 0x26;
 
 const int kRunCut = 5000;
 
+// The overlay list has no length of its own, and a script adding overlays
+// in a loop makes every later addition, removal and composed frame walk it
+// (an input took 16 s so when runs were cut later). Once it is this long
+// the input has shown what it does with it: stepping on only costs time.
+const int kOverlayCut = 4000;
+
+bool overlayListLong() {
+	int n = 0;
+	for (const Cine::OverlayEntry *node = Cine::overlayList.next; node; node = node->next)
+		if (++n > kOverlayCut)
+			return true;
+	return false;
+}
+
 bool jumpBeyondLabels(const std::vector<byte> &code, uint16 pos) {
 	const int op = code[pos] - 1;
 	size_t at = 0;
@@ -168,10 +182,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			rig->system->setQuitHook(ForkFuzz::publishCounters);
 			CineFixture::installGlobalScript(0, code);
 			Cine::addGlobalScript(0);
-			for (int frame = 0; frame < 3; ++frame) {
+			for (int frame = 0; frame < 3 && !overlayListLong(); ++frame) {
 				Cine::processSeqList();
 				Cine::runObjectScripts();
 				Cine::runGlobalScripts();
+				if (overlayListLong())
+					break;
 				Cine::composeFrame();
 			}
 			fuzzCheck(Cine::selectedObjectCount <= Cine::kMaxSelectedObjects);

@@ -294,8 +294,8 @@ int AgiEngine::runGameWithRestarts() {
 }
 
 int AgiEngine::initGameState() {
-	debugChannel(2, kDebugLevelMain, "initializing");
-	debugChannel(2, kDebugLevelMain, "game.ver = 0x%x", _game.ver);
+	debug(2, "initializing");
+	debug(2, "game.ver = 0x%x", _game.ver);
 
 	memset(_game.flags, 0, sizeof(_game.flags));
 	memset(_game.vars, 0, sizeof(_game.vars));

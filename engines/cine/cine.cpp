@@ -229,6 +229,9 @@ int CineEngine::init() {
 
 void CineEngine::initializeGame() {
 	setUpGameData();
+	// A run starts with no zone values, whatever an earlier one in this
+	// process left; a restart keeps them (restartGame).
+	memset(zoneData, 0, sizeof(zoneData));
 	_preLoaded = false;
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	if (conf.hasKey("save_slot")) {

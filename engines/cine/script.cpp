@@ -302,7 +302,7 @@ void o1_compareObjectParam() {
 void o1_setupObject() {
 	const byte obj = fetchByte();
 	const uint16 x = fetchWord(), y = fetchWord(), order = fetchWord(), frame = fetchWord();
-	traceOp("setupObject(objIdx:%d,%d,%d,%d,%d)", obj, x, y, order, frame);
+	traceOp("setupObject(objIdx:%d,%d,%d,%d,%d)", obj, (int16)x, (int16)y, (int16)order, (int16)frame);
 	setupObject(obj, x, y, order, frame);
 }
 
@@ -379,7 +379,7 @@ void o1_unloadAllMasks() {
 
 void o2_addGfxElementA0() {
 	const uint16 obj = fetchWord(), param = fetchWord();
-	traceOp("addGfxElementA0(%d,%d)", obj, param);
+	traceOp("addGfxElementA0(%d,%d)", (int16)obj, (int16)param);
 	const uint16 order = objectTable[obj & 0xFF].order;
 	OverlayEntry *node = overlayList.next;
 	for (; node; node = node->next) {

@@ -5,6 +5,7 @@
 #include "engines/cine/anim.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/gfx.h"
+#include "engines/cine/pal.h"
 
 #include <string.h>
 
@@ -427,6 +428,9 @@ void loadFontData(const char *fileName, byte *buffer) {
 	Common::File f;
 	if (!f.open(fileName))
 		error("Assertion failed pFileHandle.isOpen() (%s, %d)", "engines/cine/texte", 525);
+	// The font is a resource loaded by name: it takes the colours its
+	// bundle's table names for it, as animations and backgrounds do.
+	selectRelatedPalette(fileName);
 	const uint16 entrySize = f.readUint16BE();
 	const uint16 entryCount = f.readUint16BE();
 	uint32 dataSize = ((uint32)entrySize * entryCount) & 0xFFFF;

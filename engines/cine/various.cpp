@@ -27,10 +27,6 @@
 namespace Cine {
 
 OverlayEntry overlayList;
-namespace {
-// The nodes linked into overlayList.
-int overlayCount = 0;
-} // End of anonymous namespace
 SeqListElement seqList;
 BgIncrustEntry bgIncrustList;
 byte currentBgSlot = 0;
@@ -74,12 +70,6 @@ OverlayEntry *newOverlayNode(uint16 objIdx, uint16 type) {
 }
 
 void insertOverlayBefore(OverlayEntry *node, OverlayEntry *before) {
-	if (overlayCount >= kMaxOverlays) {
-		warning("The overlay list is full: overlay %d of type %d is not added", node->objIdx, node->type);
-		delete node;
-		return;
-	}
-	overlayCount++;
 	node->next = before;
 	node->previous = before ? before->previous : overlayList.previous;
 	if (node->previous)
@@ -94,7 +84,6 @@ void insertOverlayBefore(OverlayEntry *node, OverlayEntry *before) {
 
 void resetOverlayList() {
 	overlayList.next = overlayList.previous = 0;
-	overlayCount = 0;
 }
 
 void freeOverlayList() {
@@ -120,7 +109,6 @@ int removeOverlay(uint16 objIdx, uint16 type) {
 		else
 			overlayList.previous = node->previous;
 		delete node;
-		overlayCount--;
 		return 0;
 	}
 	return -1;

@@ -39,13 +39,8 @@ enum OverlayType {
 // The head: next is the first node, previous the last.
 extern OverlayEntry overlayList;
 
-// Overlays the list holds at most: scripts may add them in a loop, and
-// every addition and removal walks the list.
-enum { kMaxOverlays = 512 };
-
 OverlayEntry *newOverlayNode(uint16 objIdx, uint16 type);
-// Links node in before the given node, or at the end for none; a full
-// list takes no more, and the node is freed.
+// Links node in before the given node, or at the end for none.
 void insertOverlayBefore(OverlayEntry *node, OverlayEntry *before);
 int removeOverlay(uint16 objIdx, uint16 type);
 int unlinkOverlay(uint16 objIdx, uint16 type);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engines/agi/agi.h"
+#include "common/debug.h"
 #include "common/events.h"
 #include "engines/agi/graphics.h"
 #include "test/engines/agi/agi_rig.h"
@@ -366,6 +367,26 @@ TEST_F(AgiGameTest, ALogicZeroWithoutReturnIsGivenUpEachCycle) {
 	// The cycles went on: the run ended at its limit, not in logic 0.
 	EXPECT_TRUE(rig.hitLimit());
 	EXPECT_GT(count, 0);
+}
+
+// Setting a game run up reports itself at debug level 2 whatever engine
+// channels are switched on; the lines of the play loop itself need the
+// Main channel.
+TEST_F(AgiGameTest, SettingUpAGameRunIsReportedAtLevelTwoWithoutAChannel) {
+	GameRig rig;
+	rig.write(roomGame());
+	ASSERT_TRUE(rig.create());
+	const int level = gDebugLevel;
+	gDebugLevel = 2;
+	rig.at(500, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
+	testing::internal::CaptureStdout();
+	const int result = rig.play();
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	EXPECT_EQ(0, result);
+	EXPECT_NE(std::string::npos, out.find("initializing\ngame.ver = 0x2917\n")) << out;
+	EXPECT_EQ(std::string::npos, out.find("initializing...")) << "the play loop's lines stay on the Main channel";
+	EXPECT_EQ(std::string::npos, out.find("game loop")) << "the restart loop's lines stay on the Main channel";
 }
 
 } // namespace

@@ -157,4 +157,17 @@ TEST_F(CineInputTest, ARestartKeepsTheZoneValuesTheScriptsSet) {
 		EXPECT_EQ(100 + i, Cine::zoneData[i]) << i;
 }
 
+TEST_F(CineInputTest, ANewEngineRunStartsWithNoZoneValues) {
+	// What an earlier run in the same process left behind.
+	for (int i = 0; i < Cine::NUM_MAX_ZONE; ++i)
+		Cine::zoneData[i] = (int16)(100 + i);
+	CineFixture::Rig second;
+	CineFixture::Prc boot;
+	boot.scripts = { CineFixture::Bytes(), CineFixture::Bytes { 0x50 } };
+	second.game->writeFile("AUTO00.PRC", CineFixture::prcBytes(boot));
+	second.engine->initializeGame();
+	for (int i = 0; i < Cine::NUM_MAX_ZONE; ++i)
+		EXPECT_EQ(0, Cine::zoneData[i]) << i;
+}
+
 } // End of anonymous namespace

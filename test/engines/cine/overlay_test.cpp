@@ -54,30 +54,81 @@ protected:
 		Cine::addOverlay(obj, Cine::kOverlaySprite);
 	}
 	byte pixel(int x, int y) const { return Cine::workPage[y * Cine::kScreenWidth + x]; }
-	std::unique_ptr<Rig> _rig;
-};
-
-// A script may add overlays in a loop: a full list takes no more, and a
-// removal makes room again.
-TEST_F(CineOverlayTest, AFullOverlayListTakesNoMore) {
-	auto count = [] {
+	// The nodes met walking the list from its first node, and from its last.
+	static int nodesForward() {
 		int n = 0;
 		for (const Cine::OverlayEntry *node = Cine::overlayList.next; node; node = node->next)
 			n++;
 		return n;
-	};
-	for (int i = 0; i < Cine::kMaxOverlays + 5; i++)
+	}
+	static int nodesBackward() {
+		int n = 0;
+		for (const Cine::OverlayEntry *node = Cine::overlayList.previous; node; node = node->previous)
+			n++;
+		return n;
+	}
+	std::unique_ptr<Rig> _rig;
+};
+
+// A script may add overlays in a loop: a list far longer than any game
+// needs stays linked both ways through removals from its middle and its
+// ends, appends still go last, and freeing it leaves it empty.
+TEST_F(CineOverlayTest, ALongOverlayListStaysLinkedBothWays) {
+	// Objects 0..199 share draw order 0; object 250 comes after them all,
+	// and object 251, added last at order 0, before them.
+	for (int i = 0; i < 256; i++)
+		Cine::objectTable[i].order = 0;
+	Cine::objectTable[250].order = 1;
+	const int objects = 3000;
+	Cine::addOverlay(250, Cine::kOverlaySprite);
+	for (int i = 0; i < objects; i++)
 		Cine::addOverlay(i % 200, Cine::kOverlaySprite);
-	EXPECT_EQ((int)Cine::kMaxOverlays, count());
+	Cine::addOverlay(251, Cine::kOverlaySprite);
+	ASSERT_EQ(objects + 2, nodesForward());
+	ASSERT_EQ(251, Cine::overlayList.next->objIdx);
+	ASSERT_EQ(250, Cine::overlayList.previous->objIdx);
+	const Cine::OverlayEntry *beforeLast = Cine::overlayList.previous->previous;
+
 	EXPECT_EQ(0, Cine::removeOverlay(7, Cine::kOverlaySprite));
+	EXPECT_EQ(0, Cine::removeOverlay(251, Cine::kOverlaySprite));
+	EXPECT_EQ(0, Cine::removeOverlay(250, Cine::kOverlaySprite));
+	EXPECT_EQ(objects - 1, nodesForward());
+	EXPECT_EQ(objects - 1, nodesBackward());
+	EXPECT_FALSE(Cine::overlayList.next->previous);
+	EXPECT_EQ(beforeLast, Cine::overlayList.previous);
+	EXPECT_FALSE(Cine::overlayList.previous->next);
+
 	Cine::addMessageOverlay(3, 0, 0, 100, 1);
-	EXPECT_EQ((int)Cine::kMaxOverlays, count());
-	EXPECT_EQ(Cine::kOverlayMessage, Cine::overlayList.previous->type);
-	Cine::addFailureOverlay(1);
-	EXPECT_EQ((int)Cine::kMaxOverlays, count());
+	ASSERT_EQ(Cine::kOverlayMessage, Cine::overlayList.previous->type);
+	EXPECT_EQ(beforeLast, Cine::overlayList.previous->previous);
+	EXPECT_EQ(objects, nodesBackward());
+
 	Cine::freeOverlayList();
+	EXPECT_FALSE(Cine::overlayList.next);
+	EXPECT_FALSE(Cine::overlayList.previous);
 	Cine::addFailureOverlay(1);
-	EXPECT_EQ(1, count());
+	EXPECT_EQ(1, nodesForward());
+	EXPECT_EQ(Cine::overlayList.next, Cine::overlayList.previous);
+}
+
+// The list has no length of its own: every node added is kept, in draw
+// order, however many a script adds.
+TEST_F(CineOverlayTest, TheOverlayListKeepsEveryNodeAdded) {
+	const int objects = 1000;
+	for (int i = 0; i < objects; i++)
+		Cine::addOverlay(i % 200, Cine::kOverlaySprite);
+	EXPECT_EQ(objects, nodesForward());
+	Cine::addMessageOverlay(3, 0, 0, 100, 1);
+	Cine::addFailureOverlay(1);
+	EXPECT_EQ(objects + 2, nodesForward());
+	ASSERT_TRUE(Cine::overlayList.previous);
+	EXPECT_EQ(Cine::kOverlayFailure, Cine::overlayList.previous->type);
+	EXPECT_EQ(Cine::kOverlayMessage, Cine::overlayList.previous->previous->type);
+	int removed = 0;
+	for (int i = 0; i < objects; i++)
+		removed += Cine::removeOverlay(i % 200, Cine::kOverlaySprite) == 0;
+	EXPECT_EQ(objects, removed);
+	EXPECT_EQ(2, nodesForward());
 }
 
 TEST_F(CineOverlayTest, SpritesAreDrawnInOrderThroughTheirMasks) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "engines/cine/pal.h"
+#include "engines/cine/texte.h"
 #include "test/engines/cine/data_writer.h"
 #include "test/engines/cine/rig.h"
 #include "test/support/temp_dir.h"
+
+#include <string.h>
 
 using namespace CineFixture;
 
@@ -85,6 +88,29 @@ TEST(CinePaletteTableTest, ATableKeepsOnlyTheRecordsItHolds) {
 		EXPECT_EQ(c.expected, Cine::palEntriesCount) << c.what;
 		EXPECT_EQ(-1, Cine::findPaletteByName("NOTHERE")) << c.what;
 	}
+}
+
+
+// The font is a resource loaded by name like the others: it takes the
+// colours the bundle's table names for it.
+TEST(CinePaletteTableTest, LoadingTheFontSelectsItsRelatedColours) {
+	Rig rig(Cine::GType_FW, Common::kPlatformPC);
+	PalTable table;
+	table.records = { { "TEXTE", Bytes(16, 0x11), Bytes(16, 0x22) } };
+	rig.game->writeFile("PART01.PAL", palTableBytes(table));
+	Cine::loadPalTable("PART01");
+	memset(Cine::relatedColorsA, 0x77, 16);
+	memset(Cine::relatedColorsB, 0x77, 16);
+	byte buffer[8000];
+	Cine::loadFontData("texte.dat", buffer);
+	EXPECT_EQ(Bytes(16, 0x11), Bytes(Cine::relatedColorsA, Cine::relatedColorsA + 16));
+	EXPECT_EQ(Bytes(16, 0x22), Bytes(Cine::relatedColorsB, Cine::relatedColorsB + 16));
+
+	// Without a record of its name the font takes the grey ramp.
+	Cine::releasePalTable();
+	Cine::loadFontData("texte.dat", buffer);
+	EXPECT_EQ(greyRamp(), Bytes(Cine::relatedColorsA, Cine::relatedColorsA + 16));
+	EXPECT_EQ(greyRamp(), Bytes(Cine::relatedColorsB, Cine::relatedColorsB + 16));
 }
 
 } // End of anonymous namespace

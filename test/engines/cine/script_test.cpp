@@ -18,6 +18,7 @@
 
 #include <string.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -435,6 +436,31 @@ TEST_F(CineScriptTest, JumpTracesSayWhetherTheJumpWasTaken) {
 	for (const char *line : { "Line: 5: if(==) goto nearest 2 (true)", "Line: 9: if(!=) goto nearest 9 (false)",
 	                          "Line: 11: loop(var[1]) goto 2 (stop)" })
 		EXPECT_NE(std::string::npos, out.find(line)) << line << "\n" << out;
+}
+
+// Word operands are signed unless an opcode says otherwise, and so are
+// the values their traces print: -1 is the frame that hides an object.
+TEST_F(CineScriptTest, WordOperandsAreTracedAsSignedValues) {
+	struct Case {
+		int gameType;
+		std::function<void(ScriptAssembler &)> code;
+		const char *line;
+	} cases[] = {
+		{ Cine::GType_FW, [](ScriptAssembler &s) { s.op(0x07).u8(4).be16(0xFFFB).be16(0xFFF6).be16(3).be16(0xFFFF); },
+		  "Line: 0: setupObject(objIdx:4,-5,-10,3,-1)" },
+		{ Cine::GType_OS, [](ScriptAssembler &s) { s.op(0xA0).be16(4).be16(0xFFFE); },
+		  "Line: 0: addGfxElementA0(4,-2)" },
+	};
+	for (const Case &c : cases) {
+		useGame(c.gameType);
+		ScriptAssembler s;
+		c.code(s);
+		s.op(kOpBreak);
+		start(0, s);
+		const std::string out = tracedFrame();
+		EXPECT_NE(std::string::npos, out.find(c.line)) << c.line << "\n" << out;
+		Cine::freeOverlayList();
+	}
 }
 
 // Runs the bytes as global script 0 for one frame.

@@ -142,7 +142,7 @@ TEST_F(ToucheScriptTest, FlagWritesHaveTheirSideEffectsAndFlagsPastTheTableAreSa
 		e->_flagsTable[Touche::kFlagRandomValue] = 77;
 		expectWarning([&] {
 			result([&](Script &s) { s.op(kOpFetchWord, { range }).op(kOpSetFlag, { Touche::kFlagRandomRange }); });
-		}, "Random number below");
+		}, "Assertion failed max > 0 (");
 		EXPECT_EQ(0, e->_flagsTable[Touche::kFlagRandomValue]) << range;
 	}
 	e->_flagsTable[Touche::kFlagRandomRange] = 0;

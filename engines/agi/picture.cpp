@@ -273,9 +273,11 @@ void PictureDecoder::drawRelativeLine() {
 			dx = -dx;
 		if (step & 0x08)
 			dy = -dy;
-		// A step off the picture's left or top edge stays on it.
-		int x2 = x + dx < 0 ? 0 : x + dx;
-		int y2 = y + dy < 0 ? 0 : y + dy;
+		// The pen may leave the picture past its left or top edge; the pixels
+		// out there are dropped by putPixel, and the next step starts from
+		// where the pen really is.
+		int x2 = x + dx;
+		int y2 = y + dy;
 		drawLine(x, y, x2, y2);
 		x = x2;
 		y = y2;

@@ -145,11 +145,13 @@ void AgiEngine::setView(ViewTableEntry *v, int view) {
 
 void AgiEngine::setLoop(ViewTableEntry *v, int loop) {
 	if (!v->viewData) {
-		warning("AGI loop %d set on object %d, which has no view", loop, v->entry);
+		warning("Assertion failed v->viewData != NULL (%s, %d): loop %d set on object %d", __FILE__, __LINE__, loop,
+		        v->entry);
 		return;
 	}
 	if (loop > v->numLoops) {
-		warning("AGI loop %d set on object %d, whose view has %d loops", loop, v->entry, v->numLoops);
+		warning("Assertion failed v->numLoops >= n (%s, %d): loop %d set on object %d, whose view has %d loops", __FILE__,
+		        __LINE__, loop, v->entry, v->numLoops);
 		return;
 	}
 	debugChannel(6, kDebugLevelResources, "vt entry #%d, loop = %d", v->entry, loop);
@@ -165,13 +167,15 @@ void AgiEngine::setLoop(ViewTableEntry *v, int loop) {
 
 void AgiEngine::setCel(ViewTableEntry *v, int cel) {
 	if (!v->viewData || !v->loopData) {
-		warning("AGI cel %d set on object %d, which has no view", cel, v->entry);
+		warning("Assertion failed v->viewData != NULL (%s, %d): cel %d set on object %d", __FILE__, __LINE__, cel,
+		        v->entry);
 		return;
 	}
 	// The last cel is numCels - 1: a cel number equal to the count names
 	// no cel and would be read past the loop's cels.
 	if (cel >= v->numCels && v->numCels > 0) {
-		warning("AGI cel %d set on object %d, whose loop has %d cels", cel, v->entry, v->numCels);
+		warning("Assertion failed v->numCels >= n (%s, %d): cel %d set on object %d, whose loop has %d cels", __FILE__,
+		        __LINE__, cel, v->entry, v->numCels);
 		return;
 	}
 	v->currentCel = (uint8)cel;

@@ -562,10 +562,12 @@ void loadResourcesFromSave() {
 			continue;
 		a.reloadFlag = false;
 		if (strcmp(a.partName, currentPartName) != 0) {
-			if (!Common::isNameInsideFolder(a.partName) || !Common::File::exists(a.partName)) {
+			if (!Common::isNameInsideFolder(a.partName)) {
 				warning("Saved frame %d names the part %s, which the game does not have", slot, a.partName);
 				continue;
 			}
+			if (!partFileFound(a.partName))
+				continue;
 			releasePart();
 			loadPart(a.partName);
 		}

@@ -274,7 +274,7 @@ struct UnpackState {
 } // End of anonymous namespace
 
 bool unpackBundleData(byte *destination, uint32 destinationSize, const byte *source, uint32 packedSize) {
-	if (packedSize < 12 || (packedSize & 3)) {
+	if (packedSize < 12) {
 		warning("unpackBundleData: packed data of %u bytes has no header", packedSize);
 		return false;
 	}
@@ -322,6 +322,15 @@ bool unpackBundleData(byte *destination, uint32 destinationSize, const byte *sou
 		return false;
 	}
 	return s.crc == 0;
+}
+
+bool partFileFound(const char *name) {
+	if (!Common::isNameInsideFolder(name))
+		return false;
+	if (Common::File::exists(name))
+		return true;
+	warning("Assertion failed partFileHandle.isOpen() (%s, %d)", "engines/cine/part", 54);
+	return false;
 }
 
 void loadPart(const char *name) {

@@ -30,6 +30,10 @@ extern uint16 bundleEntryCount;
 extern char currentPartName[kPartNameSize];
 
 void loadPart(const char *name);
+// Whether loadPart(name) would open a bundle of the game's folders. A
+// missing one warns with the check loadPart would stop on; a name outside
+// the folders is refused without a word, for the caller to report.
+bool partFileFound(const char *name);
 int16 findBundleEntry(const char *name);
 void readPackedEntry(int16 index, byte *buffer);
 // A new zero-filled buffer of the entry's unpacked size, owned by the

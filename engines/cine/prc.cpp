@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/file.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/gfx.h"
 #include "engines/cine/part.h"
@@ -34,6 +35,19 @@ void releaseScriptTable() {
 		scriptTable[i].ptr = 0;
 		scriptTable[i].size = 0;
 	}
+}
+
+bool scriptFileFound(const char *name) {
+	if (g_cine->getGameType() == GType_FW && isLooseScriptFile(name)) {
+		if (Common::File::exists(name))
+			return true;
+		warning("readFile(): Cannot open file %s", name);
+		return false;
+	}
+	if (findBundleEntry(name) != -1)
+		return true;
+	warning("Assertion failed scriptPtr (%s, %d)", "engines/cine/prc", 76);
+	return false;
 }
 
 byte *readScriptFile(const char *name, uint32 &size, bool allowLoose) {

@@ -1555,49 +1555,41 @@ void applySave(const SavedGame &g) {
 		readIncrustFromSave(incrusts);
 }
 
-// A file name a restored game asks for that the game does not have, or
-// one outside the game's folders, would end the engine: the restore goes
-// on without it.
-bool bundleExists(const char *name) {
-	if (Common::isNameInsideFolder(name) && Common::File::exists(name))
-		return true;
-	warning("The saved game names %s, which the game does not have", name);
-	return false;
-}
-
-bool entryExists(const char *name) {
-	if (g_cine->getGameType() == GType_FW && Common::String(name).equalsIgnoreCase("AUTO00.PRC"))
-		return bundleExists(name);
-	for (uint16 i = 0; i < bundleEntryCount; ++i) {
-		if (Common::String(bundleEntryTable[i].name).equalsIgnoreCase(name))
-			return true;
+// A file a restored game names that the game does not have, or one
+// outside the game's folders, would end the engine: the restore goes on
+// without it, warning with the check of the loader that would have stopped.
+bool savedPartFound(const char *name) {
+	if (!Common::isNameInsideFolder(name)) {
+		warning("The saved game names %s, which the game does not have", name);
+		return false;
 	}
-	// Operation Stealth finds its entries in the other bundles.
-	if (g_cine->getGameType() == GType_OS)
-		return true;
-	warning("The saved game names %s, which the part bundle does not hold", name);
-	return false;
+	return partFileFound(name);
 }
 
 // The named files of a restored game, loaded again.
 void reloadSavedFiles() {
 	beforeDataLoad(currentDisk);
-	if (currentPartName[0] && bundleExists(currentPartName))
+	if (currentPartName[0] && savedPartFound(currentPartName))
 		loadPart(currentPartName);
-	if (currentPrcName[0] && entryExists(currentPrcName))
+	if (currentPrcName[0] && scriptFileFound(currentPrcName))
 		loadPrc(currentPrcName);
-	if (currentRelName[0] && entryExists(currentRelName))
+	// The relation and message loaders warn of a missing file themselves.
+	if (currentRelName[0])
 		loadRel(currentRelName);
 	restoreScriptPointers();
-	if (currentMsgName[0] && entryExists(currentMsgName))
+	if (currentMsgName[0])
 		loadMsg(currentMsgName);
 	if (backgroundNames[0][0])
 		loadBg(backgroundNames[0]);
-	if (currentCtName[0] && (g_cine->getGameType() == GType_OS || strstr(currentCtName, ".NEO")))
-		loadCt(currentCtName);
+	if (currentCtName[0]) {
+		if (g_cine->getGameType() == GType_OS || strstr(currentCtName, ".NEO"))
+			loadCt(currentCtName);
+		else
+			warning("Assertion failed strstr(ctName, \".NEO\") (%s, %d)", "engines/cine/bg", 60);
+	}
 	for (int i = 0; i < NUM_MAX_ANIMDATA; ++i) {
 		AnimDataEntry &a = animDataTable[i];
-		if (a.reloadFlag && a.bundleIndex != -1 && strcmp(a.partName, currentPartName) != 0 && !bundleExists(a.partName))
+		if (a.reloadFlag && a.bundleIndex != -1 && strcmp(a.partName, currentPartName) != 0 && !savedPartFound(a.partName))
 			a.reloadFlag = false;
 	}
 	loadResourcesFromSave();
@@ -1635,11 +1627,9 @@ const char *const *saveNameItems() {
 int16 chooseSlot() {
 	uint16 button, x, y;
 	g_cine->readMouse(button, x, y);
-	const int16 slot = choiceMenu(saveNameItems(), kNumSaveSlots, (int16)x, (int16)(y + 8), 180);
-	// Operation Stealth's right-button answer still names the slot.
-	if (slot >= kRightPickOffset)
-		return (int16)(slot - kRightPickOffset);
-	return slot < kNumSaveSlots ? slot : -1;
+	// Operation Stealth's right button answers with the slot + 8000, which
+	// is no slot: a restore asks for that file and finds none.
+	return choiceMenu(saveNameItems(), kNumSaveSlots, (int16)x, (int16)(y + 8), 180);
 }
 
 bool writeSaveDirectory() {
@@ -1670,7 +1660,9 @@ void restoreFromMenu() {
 void saveFromMenu() {
 	loadSaveDirectory();
 	const int16 slot = chooseSlot();
-	if (slot < 0)
+	// A right-button answer names no entry of the directory: nothing to
+	// name, nothing written.
+	if (slot < 0 || slot >= kNumSaveSlots)
 		return;
 	char name[kSaveNameSize];
 	memset(name, 0, sizeof(name));
@@ -1856,9 +1848,9 @@ void runSystemMenu() {
 	uint16 button, x, y;
 	g_cine->readMouse(button, x, y);
 	const int count = allowPlayerInput ? kNumSystemMenuItems : kNumSystemMenuItems - 1;
-	int16 choice = choiceMenu(systemMenuItems, (uint16)count, (int16)x, (int16)y, 140);
-	if (choice >= kRightPickOffset)
-		choice = (int16)(choice - kRightPickOffset);
+	// Operation Stealth's right button answers with the item + 8000, which
+	// is no item of this menu.
+	const int16 choice = choiceMenu(systemMenuItems, (uint16)count, (int16)x, (int16)y, 140);
 	switch (choice) {
 	case kMenuRestart:
 		if (confirm())

@@ -72,6 +72,7 @@ int stateIndex(const Button &button) {
 } // End of anonymous namespace
 
 void KyraEngine::setupButtonData() {
+	debugChannel(9, kDebugMain, "KyraEngine::setupButtonData()");
 	// Each engine has its own records: building a list rewrites them.
 	memset(_buttonTable, 0, sizeof(_buttonTable));
 	for (int i = 0; i < kControlPanelButtons; ++i) {

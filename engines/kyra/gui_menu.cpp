@@ -119,6 +119,7 @@ const char *skipped(const char *text, int skip) {
 } // End of anonymous namespace
 
 void KyraEngine::setupMenu() {
+	debugChannel(9, kDebugMain, "KyraEngine::setupMenu()");
 	memset(_menuTable, 0, sizeof(_menuTable));
 	for (int m = 0; m < kMenuCount; ++m) {
 		const MenuDef &def = kMenuDefs[m];

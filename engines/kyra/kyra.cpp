@@ -1019,6 +1019,7 @@ Common::Point KyraEngine::getMousePos() const {
 }
 
 const uint8 *KyraEngine::getPtrToShape(const uint8 *shpFile, uint32 fileSize, int index) {
+	debugChannel(9, kDebugMain, "KyraEngine::getPtrToShape(%p, %u, %d)", (const void *)shpFile, fileSize, index);
 	if (!shpFile || fileSize < 2 || index < 0)
 		return 0;
 	const uint16 count = READ_LE_UINT16(shpFile);
@@ -1032,6 +1033,7 @@ const uint8 *KyraEngine::getPtrToShape(const uint8 *shpFile, uint32 fileSize, in
 }
 
 int KyraEngine::getShapeSize(const uint8 *shape) {
+	debugChannel(9, kDebugMain, "KyraEngine::getShapeSize(%p)", (const void *)shape);
 	return READ_LE_UINT16(shape + 6);
 }
 

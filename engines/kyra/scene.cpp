@@ -194,10 +194,12 @@ enum {
 } // End of anonymous namespace
 
 int KyraEngine::getOppositeFacingDirection(int dir) {
+	debugChannel(9, kDebugMain, "KyraEngine::getOppositeFacingDirection(%d)", dir);
 	return (dir >= 0 && dir < 8) ? kOppositeFacing[dir] : 0;
 }
 
 void KyraEngine::setDefaultCharPosition(int character) {
+	debugChannel(9, kDebugMain, "KyraEngine::setDefaultCharPosition(%d)", character);
 	KYRA_ASSERT(character >= 0 && character <= 10);
 	Character &ch = _characterList[character];
 	ch.x1 = ch.x2 = (int16)kInitXPos[character];
@@ -205,6 +207,7 @@ void KyraEngine::setDefaultCharPosition(int character) {
 }
 
 void KyraEngine::placeCharactersInDefaultRooms() {
+	debugChannel(9, kDebugMain, "KyraEngine::placeCharactersInDefaultRooms()");
 	for (int c = 1; c <= 4; ++c) {
 		const uint16 *choice = kDefaultScenes[c - 1];
 		_characterList[c].sceneId = choice[0] == _characterList[0].sceneId ? choice[1] : choice[0];
@@ -235,6 +238,7 @@ void KyraEngine::setupSceneResource(int sceneId) {
 }
 
 void KyraEngine::loadRoomMask(int sceneId) {
+	debugChannel(9, kDebugMain, "KyraEngine::loadRoomMask(%d)", sceneId);
 	_screen->fillRect(0, 0, 319, 199, 0, 5);
 	const Common::String name = Common::String(roomName(sceneId)) + ".MSC";
 	_screen->loadBitmap(name.c_str(), 3, 5, 0);
@@ -330,6 +334,7 @@ void KyraEngine::walkOutOfRoom(int sceneId, int facing, int walkOut) {
 }
 
 void KyraEngine::setSceneFile(int roomIndex, int nameIndex) {
+	debugChannel(9, kDebugMain, "KyraEngine::setSceneFile(%d, %d)", roomIndex, nameIndex);
 	KYRA_ASSERT(roomIndex >= 0 && roomIndex < _roomTableSize);
 	_roomTable[roomIndex].nameIndex = (uint8)nameIndex;
 }
@@ -560,6 +565,7 @@ void KyraEngine::restoreAmigaRoomPalette() {
 }
 
 void KyraEngine::showRoomScreen(int brandonAlive) {
+	debugChannel(9, kDebugMain, "KyraEngine::showRoomScreen(%d)", brandonAlive);
 	const bool amiga = _flags.platform == Common::kPlatformAmiga;
 	if (amiga)
 		darkenAmigaRoomPalette();
@@ -591,6 +597,7 @@ void KyraEngine::showRoomScreen(int brandonAlive) {
 }
 
 void KyraEngine::setCharacterPositionHelper(int character, int32 *moveTableCursor) {
+	debugChannel(9, kDebugMain, "KyraEngine::setCharacterPositionHelper(%d, %p)", character, (void *)moveTableCursor);
 	Character &ch = _characterList[character];
 	if (character < ARRAYSIZE(kWalkCycles)) {
 		const WalkCycle &cycle = kWalkCycles[character];
@@ -646,6 +653,7 @@ void KyraEngine::setCharacterPositionHelper(int character, int32 *moveTableCurso
 }
 
 int KyraEngine::setCharacterPosition(int character, int32 *moveTableCursor) {
+	debugChannel(9, kDebugMain, "KyraEngine::setCharacterPosition(%d, %p)", character, (void *)moveTableCursor);
 	KYRA_ASSERT(character >= 0 && character < kCharacterCount);
 	Character &ch = _characterList[character];
 	const int facing = ch.facing & 7;
@@ -661,6 +669,7 @@ int KyraEngine::setCharacterPosition(int character, int32 *moveTableCursor) {
 }
 
 void KyraEngine::setCharacterPositionWithUpdate(int character) {
+	debugChannel(9, kDebugMain, "KyraEngine::setCharacterPositionWithUpdate(%d)", character);
 	setCharacterPosition(character, 0);
 	_sprites->updateSceneAnims();
 	updateGameTimers();

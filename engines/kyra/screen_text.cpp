@@ -151,9 +151,13 @@ void Screen::drawChar(uint16 c, int x, int y) {
 	const uint8 *glyph = glyphOf(c, width, blankAbove, lines);
 	if (!glyph)
 		return;
-	const int charWidth = getCharWidth(c);
+	// With a negative spacing the cell is narrower than the glyph: the fit
+	// and the changed area take the wider of the two, so that a glyph never
+	// runs on into the next line (or past the page's last one) and every
+	// column it draws reaches the screen.
+	const int span = MAX(getCharWidth(c), width);
 	const int fontHeight = getFontHeight();
-	if (x < 0 || y < 0 || x + charWidth > SCREEN_W || y + fontHeight > SCREEN_H || width > SCREEN_W)
+	if (x < 0 || y < 0 || x + span > SCREEN_W || y + fontHeight > SCREEN_H)
 		return;
 	// A font whose lines pass its own height draws only up to the height.
 	blankAbove = MIN(blankAbove, fontHeight);
@@ -175,7 +179,7 @@ void Screen::drawChar(uint16 c, int x, int y) {
 				dst[col] = color;
 		}
 	}
-	markPageChanged(_curPage, x, y, charWidth, fontHeight);
+	markPageChanged(_curPage, x, y, span, fontHeight);
 }
 
 int Screen::sjisRomIndex(uint16 c) {

@@ -56,6 +56,7 @@ uint32 KyraEngine::ticksFromNow(int ticks) const {
 // The gem colours of the final room.
 
 void KyraEngine::updateGemFading() {
+	debugChannel(9, kDebugMain, "KyraEngine::updateGemFading()");
 	const uint32 now = _system->getMillis();
 	if (now < _gemFade.nextTime)
 		return;

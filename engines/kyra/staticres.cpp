@@ -550,6 +550,7 @@ const Shape *KyraEngine::defaultShape(int index) const {
 }
 
 void KyraEngine::initStaticResource() {
+	debugChannel(9, kDebugMain, "KyraEngine::initStaticResource()");
 	// StaticResource::init has read every table, so that a missing or
 	// broken one shows at start-up; the engine keeps copies of the two it
 	// changes.

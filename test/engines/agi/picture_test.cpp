@@ -62,6 +62,28 @@ TEST(AgiPictureTest, LinesPlotExactlyTheirPixels) {
 	}
 }
 
+TEST(AgiPictureTest, RelativeStepsOffTheLeftOrTopEdgeMoveThePenOffThePicture) {
+	struct Case {
+		const char *name;
+		Bytes stream;
+		Pixels pixels;
+	};
+	// A step that leaves the picture moves the pen there; the pixels off the
+	// picture are not drawn, and the next step starts from where the pen is.
+	const Case cases[] = {
+		{ "one step left of column 0, then two right", { 0xF0, 1, 0xF7, 0, 10, 0x90, 0x20, 0xFF }, { { 0, 10 }, { 1, 10 } } },
+		{ "one step above row 0, then two down", { 0xF0, 1, 0xF7, 10, 0, 0x09, 0x02, 0xFF }, { { 10, 0 }, { 10, 1 } } },
+		{ "three steps left of column 1, then four right", { 0xF0, 1, 0xF7, 1, 20, 0xB0, 0x40, 0xFF },
+		  { { 0, 20 }, { 1, 20 }, { 2, 20 } } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Canvas canvas;
+		canvas.draw(c.stream);
+		EXPECT_EQ(c.pixels, canvas.withVisual(1));
+	}
+}
+
 TEST(AgiPictureTest, SplatterPensPlotTheirPatternsBits) {
 	struct Case {
 		const char *name;

@@ -8,6 +8,7 @@
 #include "engines/agi/sprite.h"
 #include "test/engines/agi/agi_rig.h"
 
+#include <regex>
 #include <string.h>
 
 using namespace AgiFixture;
@@ -136,6 +137,39 @@ TEST(AgiViewTest, LoopAndCelNumbersAreCheckedAndKeptOnThePicture) {
 	r.vm->setLoop(none, 0);
 	r.vm->setCel(none, 0);
 	EXPECT_EQ(nullptr, none->celData);
+}
+
+TEST(AgiViewTest, RefusedLoopsAndCelsReportTheirAssertion) {
+	struct Case {
+		const char *name;
+		bool withView;
+		bool loop;  // else a cel
+		int number;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "a loop past the view's loops", true, true, 9, "Assertion failed v->numLoops >= n \\(.*view\\.cpp, [0-9]+\\)" },
+		{ "a cel past the loop's cels", true, false, 9, "Assertion failed v->numCels >= n \\(.*view\\.cpp, [0-9]+\\)" },
+		{ "a loop on an object without a view", false, true, 0,
+		  "Assertion failed v->viewData != NULL \\(.*view\\.cpp, [0-9]+\\)" },
+		{ "a cel on an object without a view", false, false, 0,
+		  "Assertion failed v->viewData != NULL \\(.*view\\.cpp, [0-9]+\\)" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::ViewTableEntry *v = c.withView ? r.object(1) : &r.vm->_game.viewTable[5];
+		v->xPos = 10;
+		v->yPos = 100;
+		testing::internal::CaptureStderr();
+		if (c.loop)
+			r.vm->setLoop(v, c.number);
+		else
+			r.vm->setCel(v, c.number);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(std::regex_search(warnings, std::regex(c.message))) << warnings;
+	}
 }
 
 TEST(AgiViewTest, EndOfLoopAndReverseLoopSetTheirFlag) {

@@ -213,6 +213,23 @@ TEST_F(CineAnimTest, ASavedFrameNamingNoEntryOrFrameOfThePartStaysEmpty) {
 	EXPECT_NE(nullptr, slot(6).ptr1);
 }
 
+// A saved frame from a part bundle the game does not have stays empty; the
+// warning is the check of the bundle loader that would have stopped on it.
+TEST_F(CineAnimTest, ASavedFrameFromAMissingPartWarnsWithTheBundleLoadersCheck) {
+	Cine::loadResource("L2202.ANI");
+	Cine::AnimDataEntry &a = Cine::animDataTable[6];
+	a.reloadFlag = true;
+	a.bundleIndex = Cine::findBundleEntry("L2202.ANI");
+	a.frameNumber = 0;
+	strcpy(a.partName, "PART09");
+	testing::internal::CaptureStderr();
+	Cine::loadResourcesFromSave();
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(nullptr, slot(6).ptr1);
+	EXPECT_STREQ("PART01", Cine::currentPartName);
+	EXPECT_NE(std::string::npos, err.find("Assertion failed partFileHandle.isOpen() (engines/cine/part, 54)")) << err;
+}
+
 TEST_F(CineAnimTest, DamagedEntriesLoadWhatTheyHold) {
 	Animation tooMany;
 	tooMany.frameWidth = 8;

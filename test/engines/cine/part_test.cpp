@@ -118,6 +118,24 @@ TEST(CineUnpackerTest, AChecksumThatDoesNotCancelIsReportedButTheOutputStays) {
 	EXPECT_EQ((Bytes { 5, 6, 7 }), u.data);
 }
 
+
+// Packed data is read from its end only: bytes before its first word are
+// never fetched, so a stored length that is not a whole number of words
+// unpacks the same.
+TEST(CineUnpackerTest, PackedDataIsReadFromItsEndWhateverItsLength) {
+	PackedWriter p;
+	p.literal({ 'a', 'b', 'c' }).reference(3, 4).literal(pattern(20));
+	const Bytes words = p.finish();
+	const Unpacked whole = unpack(words, p.produced());
+	ASSERT_TRUE(whole.ok);
+	for (size_t lead : { 1, 2, 3, 5 }) {
+		Bytes packed(lead, 0xA5);
+		packed.insert(packed.end(), words.begin(), words.end());
+		const Unpacked u = unpack(packed, p.produced());
+		EXPECT_TRUE(u.ok) << lead << " bytes before the first word";
+		EXPECT_EQ(whole.data, u.data) << lead << " bytes before the first word";
+	}
+}
 // The unpacker as it was before it read its bits by words: codes taken
 // from a bit buffer and turned round one by one, references copied byte by
 // byte. The faster one must give its bytes and its result.

@@ -9,6 +9,7 @@
 #include "common/file.h"
 #include "common/savefile.h"
 #include "engines/cine/anim.h"
+#include "engines/cine/bg.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/detection.h"
 #include "engines/cine/gfx.h"
@@ -30,6 +31,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,6 +223,51 @@ TEST_F(CineSaveTest, ASavedPartOutsideTheGamesFoldersIsNotRead) {
 	EXPECT_TRUE(loaded);
 	EXPECT_EQ(-1, Cine::findBundleEntry("OUTSIDE.BIN"));
 	EXPECT_NE(std::string::npos, err.find("The saved game names ../SAVEDPART")) << err;
+}
+
+// A saved game naming files the game does not have is restored without
+// them; the warning is the check of the loader that would have stopped on
+// the name.
+TEST_F(CineSaveTest, FilesASavedGameNamesThatTheGameLacksWarnWithTheLoadersChecks) {
+	struct Case {
+		const char *what;
+		std::function<void()> damage;
+		const char *check;
+	};
+	const Case cases[] = {
+		{ "a part bundle the game lacks", [] { strcpy(Cine::currentPartName, "PART09"); },
+		  "Assertion failed partFileHandle.isOpen() (engines/cine/part, 54)" },
+		{ "a script file the part lacks", [] { Cine::setDataName(Cine::currentPrcName, "GONE.PRC"); },
+		  "Assertion failed scriptPtr (engines/cine/prc, 76)" },
+		{ "a relation file the part lacks", [] { Cine::setDataName(Cine::currentRelName, "GONE.REL"); },
+		  "loadRel: GONE.REL is not in the part bundle" },
+		{ "a message file the part lacks", [] { Cine::setDataName(Cine::currentMsgName, "GONE.MSG"); },
+		  "loadMsg: GONE.MSG is not in the part bundle" },
+		{ "a collision page that is no .NEO picture", [] { strcpy(Cine::currentCtName, "ROOM.CT"); },
+		  "Assertion failed strstr(ctName, \".NEO\") (engines/cine/bg, 60)" },
+		{ "frames from a part bundle the game lacks",
+		  [] {
+			  Cine::loadResource("HERO.ANI");
+			  strcpy(Cine::animDataTable[0].partName, "PART09");
+			  strcpy(Cine::animDataTable[1].partName, "PART09");
+		  },
+		  "Assertion failed partFileHandle.isOpen() (engines/cine/part, 54)" },
+	};
+	for (const Case &c : cases) {
+		Cine::loadPart("PART02");
+		Cine::setDataName(Cine::currentPrcName, "R.PRC");
+		Cine::setDataName(Cine::currentRelName, "R.REL");
+		Cine::setDataName(Cine::currentMsgName, "R.MSG");
+		Cine::currentCtName[0] = 0;
+		Cine::freeAnimDataRange(0, 2);
+		c.damage();
+		ASSERT_TRUE(Cine::writeGameToSlot("fw.5")) << c.what;
+		testing::internal::CaptureStderr();
+		const bool loaded = Cine::loadGameFromSlot("fw.5");
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(loaded) << c.what;
+		EXPECT_NE(std::string::npos, err.find(c.check)) << c.what << ":\n" << err;
+	}
 }
 
 // The save folder, with the order in which the game opens files for saving
@@ -482,25 +530,28 @@ TEST(CineSystemMenuRigTest, TheSaveItemNeedsPlayerInput) {
 	EXPECT_EQ(9, bottom[1] - bottom[0]) << "one item more with player input";
 }
 
-TEST(CineSystemMenuRigTest, F10OpensTheMenuEvenWithInputOffAndQuitEnds) {
-	Rig rig(Cine::GType_FW, Common::kPlatformAmiga);
-	Cine::allowPlayerInput = 0;
+std::vector<Common::Event> clickAt(Common::EventType button, int x, int y) {
+	return { TestSystem::mouseEvent(Common::kEventMouseMove, (int16)x, (int16)y),
+	         TestSystem::mouseEvent(button, (int16)x, (int16)y) };
+}
+
+// Opens the system menu with the mouse at (40, 40) and pushes each list of
+// events at its wait; a quit at wait 3000 ends a menu left waiting.
+// Returns the number of waits the menus took.
+int answerSystemMenu(Rig &rig, const std::map<int, std::vector<Common::Event>> &script) {
 	Cine::disableSystemMenu = 0;
 	Cine::menuOpen = 0;
 	Cine::exitRequested = 0;
 	int waits = 0;
 	rig.system->setDelayHook([&](uint) {
 		++waits;
-		auto push = [&](Common::Event e) { rig.system->pushEvent(e); };
-		if (waits == 30) {
-			// Quit is item 2: the menu at (40, 40) without "Save game".
-			push(TestSystem::mouseEvent(Common::kEventMouseMove, 45, 40 + 4 + 18 + 3));
-			push(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 45, 40 + 4 + 18 + 3));
+		const auto at = script.find(waits);
+		if (at != script.end()) {
+			for (const Common::Event &e : at->second)
+				rig.system->pushEvent(e);
 		}
-		if (waits == 60)
-			push(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 45, 40 + 4 + 18 + 3 + 8 + 4 + 3));
 		if (waits == 3000)
-			push(TestSystem::simpleEvent(Common::kEventQuit));
+			rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 	});
 	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 40, 40));
 	rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_F10, 0));
@@ -508,8 +559,100 @@ TEST(CineSystemMenuRigTest, F10OpensTheMenuEvenWithInputOffAndQuitEnds) {
 	rig.system->pushEvent(TestSystem::keyUp(Common::KEYCODE_F10, 0));
 	rig.engine->pumpEvents(0);
 	rig.system->setDelayHook(nullptr);
+	return waits;
+}
+
+TEST(CineSystemMenuRigTest, F10OpensTheMenuEvenWithInputOffAndQuitEnds) {
+	Rig rig(Cine::GType_FW, Common::kPlatformAmiga);
+	Cine::allowPlayerInput = 0;
+	// Quit is item 2: the menu at (40, 40) without "Save game".
+	const int quitY = 40 + 4 + 18 + 3;
+	const int waits = answerSystemMenu(rig, {
+		{ 30, clickAt(Common::kEventLeftButtonDown, 45, quitY) },
+		{ 60, { TestSystem::mouseEvent(Common::kEventLeftButtonDown, 45, quitY + 8 + 4 + 3) } },
+	});
 	EXPECT_EQ(1, Cine::exitRequested);
 	EXPECT_LT(waits, 3000) << "the quit came from the menu";
+	Cine::exitRequested = 0;
+}
+
+// Operation Stealth's right button answers a menu with the item plus
+// 8000; the system menu has no item of that number, so a right click on
+// one of its items does nothing.
+TEST(CineSystemMenuRigTest, OperationStealthsRightButtonChoosesNoSystemMenuItem) {
+	Rig rig(Cine::GType_OS, Common::kPlatformAmiga, Common::EN_GRB, Cine::GFeature_Demo);
+	Cine::allowPlayerInput = 0;
+	const int quitY = 40 + 4 + 18 + 3;
+	const int waits = answerSystemMenu(rig, {
+		{ 30, clickAt(Common::kEventRightButtonDown, 45, quitY) },
+		// Where the confirmation's first item would stand.
+		{ 60, { TestSystem::mouseEvent(Common::kEventLeftButtonDown, 45, quitY + 8 + 4 + 3) } },
+	});
+	EXPECT_EQ(0, Cine::exitRequested) << "the right click asked no confirmation and quit nothing";
+	EXPECT_LT(waits, 60) << "the menu closed on the right click";
+	EXPECT_EQ(0, Cine::menuOpen);
+	Cine::exitRequested = 0;
+}
+
+// The slot list answers a right click with the slot plus 8000 too: no
+// slot of that number exists, so the confirmed restore finds no file and
+// the game stays as it was.
+TEST(CineSystemMenuRigTest, OperationStealthsRightButtonOnASlotRestoresNoSlot) {
+	Rig rig(Cine::GType_OS, Common::kPlatformAmiga, Common::EN_GRB, Cine::GFeature_Demo);
+	Cine::allowPlayerInput = 0;
+	// A save that names no files: the restore loads nothing from the game.
+	Cine::currentPartName[0] = Cine::currentPrcName[0] = Cine::currentRelName[0] = Cine::currentMsgName[0] = 0;
+	Cine::backgroundNames[0][0] = Cine::currentCtName[0] = 0;
+	for (int i = 0; i < Cine::NUM_MAX_ANIMDATA; ++i)
+		Cine::freeAnimData((byte)i);
+	Cine::globalVars[10] = 4242;
+	ASSERT_TRUE(Cine::writeGameToSlot(Cine::saveSlotName(3).c_str()));
+	Bytes dir(200, 0);
+	strcpy((char *)&dir[60], "third");
+	writeSave(*rig.saveManager, (rig.engine->getTargetName() + ".dir").c_str(), dir);
+	Cine::globalVars[10] = 7;
+	// The menu at (40, 40); "Restore game" is item 4, the slot list opens
+	// 8 pixels below that click, the confirmation 8 below the slot's. Each
+	// menu's left edge is where the click before it was.
+	const int restoreY = 40 + 4 + 36 + 3;
+	const int slotY = restoreY + 8 + 4 + 27 + 3;
+	const int yesY = slotY + 8 + 4 + 3;
+	const int waits = answerSystemMenu(rig, {
+		{ 30, clickAt(Common::kEventLeftButtonDown, 45, restoreY) },
+		{ 60, clickAt(Common::kEventRightButtonDown, 50, slotY) },
+		{ 90, clickAt(Common::kEventLeftButtonDown, 55, yesY) },
+	});
+	EXPECT_LT(waits, 3000) << "the menus closed";
+	EXPECT_GT(waits, 90) << "the restore was confirmed";
+	EXPECT_EQ(7, Cine::globalVars[10]) << "slot 3 was not restored";
+	EXPECT_EQ(0, Cine::menuOpen);
+	Cine::exitRequested = 0;
+}
+
+// Saving has no directory entry for a right-clicked slot: the menu asks
+// for no name and writes neither the directory nor a slot file.
+TEST(CineSystemMenuRigTest, OperationStealthsRightButtonOnASlotSavesNothing) {
+	Rig rig(Cine::GType_OS, Common::kPlatformAmiga, Common::EN_GRB, Cine::GFeature_Demo);
+	Cine::allowPlayerInput = 1;
+	const std::string target = rig.engine->getTargetName().c_str();
+	Bytes dir(200, 0);
+	strcpy((char *)&dir[60], "third");
+	writeSave(*rig.saveManager, (target + ".dir").c_str(), dir);
+	// "Save game" is item 5; the slot list opens 8 pixels below that click.
+	const int saveY = 40 + 4 + 45 + 3;
+	const int slotY = saveY + 8 + 4 + 27 + 3;
+	const int waits = answerSystemMenu(rig, {
+		{ 30, clickAt(Common::kEventLeftButtonDown, 45, saveY) },
+		{ 60, clickAt(Common::kEventRightButtonDown, 50, slotY) },
+		// A name dialog would take these keys as its answer.
+		{ 90, { TestSystem::keyDown('m', 'm'), TestSystem::keyDown(Common::KEYCODE_RETURN, 13) } },
+	});
+	EXPECT_LT(waits, 90) << "the menu closed on the right click, asking no name";
+	EXPECT_EQ(dir, readSave(*rig.saveManager, (target + ".dir").c_str())) << "the directory is as it was";
+	EXPECT_TRUE(readSave(*rig.saveManager, (target + ".3").c_str()).empty());
+	EXPECT_TRUE(readSave(*rig.saveManager, (target + ".8003").c_str()).empty());
+	EXPECT_EQ(0, Cine::menuOpen);
+	Cine::allowPlayerInput = 0;
 	Cine::exitRequested = 0;
 }
 

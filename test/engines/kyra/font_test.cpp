@@ -125,6 +125,31 @@ TEST_F(FontTest, DrawingOnPageZeroRecordsTheCell) {
 	EXPECT_EQ(15, rig.system.screenPixel(100, 51));
 }
 
+// The text display and the menus draw with a spacing of -2, so a
+// character's cell is narrower than its glyph: a glyph is still drawn
+// whole or not at all, and the screen gets every column it drew.
+TEST_F(FontTest, AGlyphWiderThanItsSpacedCellIsDrawnWholeOrNotAtAll) {
+	Kyra::Screen &screen = start();
+	screen.fillRect(0, 0, SCREEN_W - 1, 10, 9, 2);
+	screen._charWidth = -2;
+	// 'B' is 7 wide, 5 with the spacing: at x 315 its cell fits, its glyph
+	// does not; it neither runs on into the next line nor is cut.
+	screen.drawChar('B', 315, 0);
+	const byte *page = screen.getPagePtr(2);
+	EXPECT_EQ(9, page[1 * SCREEN_W + 0]);
+	EXPECT_EQ(9, page[1 * SCREEN_W + 1]);
+	EXPECT_EQ(9, page[0 * SCREEN_W + 315]);
+
+	// On page 0 the two columns past the cell reach the screen too.
+	screen.updateScreen();
+	screen.setCurPage(0);
+	screen.drawChar('B', 100, 50);
+	screen.updateScreen();
+	EXPECT_EQ(2, rig.system.screenPixel(100, 50));
+	EXPECT_EQ(2, rig.system.screenPixel(105, 50));
+	EXPECT_EQ(2, rig.system.screenPixel(106, 50));
+}
+
 TEST_F(FontTest, TheAmigaReleaseDrawsNoFontText) {
 	Kyra::GameVariantFlags flags = KyraRig::flags();
 	flags.platform = Common::kPlatformAmiga;

@@ -13,6 +13,7 @@
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/main_trace.h"
 #include "test/support/game_driver.h"
 
 #include <functional>
@@ -309,30 +310,35 @@ TEST(Kyra1RoomEntryTest, TheRoomChangeOperationsTraceTheirNamesOnTheMainChannel)
 	Kyra1Game game;
 	game.firstRoomExits[1] = 6;  // east
 	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
-		struct Case {
-			const char *name;
-			std::function<void()> act;
-		};
-		const Case cases[] = {
+		expectEachTracesItsName({
 			{ "KyraEngine::setupSceneResource(", [&] { e.enterNewScene(6, 2, 0, 0, 1); } },
 			{ "KyraEngine::startSceneScript(", [&] { e.enterNewScene(5, 2, 0, 0, 1); } },
 			{ "KyraEngine::initSceneData(", [&] { e.enterNewScene(6, 2, 0, 0, 1); } },
 			{ "KyraEngine::transcendScenes(", [&] { e.transcendScenes(6, e.room(6)->nameIndex); } },
 			{ "KyraEngine::moveCharacterToPos(", [&] { e.moveCharacterToPos(0, 2, e.character(0).x1 + 8, e.character(0).y1); } },
 			{ "KyraEngine::changeScene(", [&] { e.changeScene(2); } },
-		};
-		for (const Case &c : cases) {
-			const int level = gDebugLevel;
-			const uint32 mask = gEngineDebugMask;
-			gDebugLevel = 9;
-			gEngineDebugMask = Kyra::kDebugMain;
-			testing::internal::CaptureStdout();
-			c.act();
-			const std::string out = testing::internal::GetCapturedStdout();
-			gDebugLevel = level;
-			gEngineDebugMask = mask;
-			EXPECT_NE(std::string::npos, out.find(c.name)) << c.name << "\n" << out;
-		}
+		});
+	});
+}
+
+// The room and character operations a room change and a walk are made of
+// write their names on the "Main" channel at level 9 as well, each one on
+// its own.
+TEST(Kyra1RoomEntryTest, TheRoomAndCharacterOperationsTraceTheirNamesOnTheMainChannel) {
+	Kyra1Game game;
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		expectEachTracesItsName({
+			{ "::setSceneFile(", [&] { e.setSceneFile(e.currentRoom(), e.room(e.currentRoom())->nameIndex); } },
+			{ "::loadRoomMask(", [&] { e.loadRoomMask(e.currentRoom()); } },
+			{ "::showRoomScreen(", [&] { e.showRoomScreen(1); } },
+			{ "::setCharacterPosition(", [&] { e.setCharacterPosition(0, 0); } },
+			{ "::setCharacterPositionHelper(", [&] { e.setCharacterPosition(0, 0); } },
+			{ "::setCharacterPositionWithUpdate(", [&] { e.setCharacterPositionWithUpdate(0); } },
+			{ "::setDefaultCharPosition(", [&] { e.setDefaultCharPosition(5); } },
+			{ "::placeCharactersInDefaultRooms(", [&] { e.placeCharactersInDefaultRooms(); } },
+			{ "::getOppositeFacingDirection(", [&] { Kyra::KyraEngine::getOppositeFacingDirection(3); } },
+			{ "::updateGemFading(", [&] { e.updateGemFading(); } },
+		});
 	});
 }
 

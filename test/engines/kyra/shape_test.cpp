@@ -7,6 +7,7 @@
 #include "common/endian.h"
 #include "engines/kyra/screen.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/main_trace.h"
 #include "test/engines/kyra/picture_writer.h"
 
 #include <string.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -364,6 +366,17 @@ TEST_F(ShapeTest, HeightsCanBeCutAndRestored) {
 	EXPECT_EQ(1, screen.resetShapeHeight(shape.get()));
 	screen.drawShape(4, shape.get(), 0, 0, 0, 0);
 	EXPECT_EQ(3, screen.getPagePixel(4, 0, 2));
+}
+
+// The engine's two shape-file helpers write their names on the "Main"
+// channel at level 9, as the engine's other operations do.
+TEST(ShapeFileTraceTest, TheShapeFileHelpersTraceTheirNamesOnTheMainChannel) {
+	const std::vector<byte> shape = { 0, 0, 1, 1, 1, 0, 12, 0, 12, 0, 0, 0 };
+	const std::vector<byte> file = ShapeFileWriter().add(shape).bytes();
+	expectEachTracesItsName({
+		{ "KyraEngine::getPtrToShape(", [&] { Kyra::KyraEngine::getPtrToShape(file.data(), (uint32)file.size(), 0); } },
+		{ "KyraEngine::getShapeSize(", [&] { Kyra::KyraEngine::getShapeSize(shape.data()); } },
+	});
 }
 
 TEST_F(ShapeTest, ShapeFilesAndBadShapesStayInTheirBytes) {

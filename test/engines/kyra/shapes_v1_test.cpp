@@ -11,6 +11,7 @@
 #include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/engines/kyra/picture_writer.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/main_trace.h"
 
 #include <string.h>
 
@@ -137,6 +138,16 @@ TEST_F(FixedShapesTest, InitInstallsTheControlPanelButtons) {
 	EXPECT_EQ(54, menuButton->width);
 	EXPECT_EQ(30, menuButton->height);
 	EXPECT_EQ(2, e.controlPanelButton(0)->value);
+}
+
+// The installers of the menus' built-in tables write their names on the
+// "Main" channel at level 9, as the shape loaders beside them do.
+TEST_F(FixedShapesTest, TheMenuTableInstallersTraceTheirNamesOnTheMainChannel) {
+	Kyra::KyraEngine &e = start();
+	expectEachTracesItsName({
+		{ "KyraEngine::setupButtonData()", [&] { e.setupButtonData(); } },
+		{ "KyraEngine::setupMenu()", [&] { e.setupMenu(); } },
+	});
 }
 
 TEST_F(FixedShapesTest, TheControlPanelIsChosenByLanguageAndRelease) {

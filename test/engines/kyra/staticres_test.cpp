@@ -9,6 +9,7 @@
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/support/debug_capture.h"
 #include "test/engines/kyra/pak_writer.h"
 
 #include <memory>
@@ -210,6 +211,15 @@ TEST_F(StaticResourceTest, MembersCarryTheSuffixOfTheRunningVersion) {
 			EXPECT_EQ(1u, engine.resource()->getFileSize("COL.PAK.IN"));
 		}
 	}
+}
+
+// The engine's start-up reading of the tables writes its name on the
+// "Main" channel at level 9, as the start-up around it does.
+TEST(StaticResourceStartTest, TheEnginesTableReadingTracesItsNameOnTheMainChannel) {
+	KyraRig rig;
+	const std::string out = TestSupport::debugOutput(9, Kyra::kDebugMain, [&] { rig.started(); });
+	EXPECT_NE(std::string::npos, out.find("KyraEngine::init()")) << out;
+	EXPECT_NE(std::string::npos, out.find("::initStaticResource()")) << out;
 }
 
 TEST(StaticResourceCheckTest, TheDigestCoversEveryByteBeforeIt) {

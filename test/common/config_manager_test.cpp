@@ -913,6 +913,27 @@ TEST_F(ConfigFileTest, WritingKeepsWhatAnotherProgramWroteSince) {
 	EXPECT_NE(readFile(_path).find("junk\n"), std::string::npos);
 }
 
+// Comments follow the same rule as values: the other program's wherever
+// this program left the comment as it read it, this program's where it set
+// one since.
+TEST_F(ConfigFileTest, CommentsAnotherProgramWroteSinceMeetMine) {
+	writeFile("[zivezez]\ngfx_mode=2x\n\n[queen]\ngameid=queen\n\n# old sky\n[sky]\ngameid=sky\n\n");
+	ASSERT_EQ(load(), "");
+	confMan().getDomain(ConfigManager::kApplicationDomain)->setDomainComment("# my global\n");
+	confMan().getDomain("queen")->setKVComment("gameid", "# my queen id\n");
+
+	writeFile("# their global\n[zivezez]\n# their mode\ngfx_mode=2x\n\n"
+	          "# their queen\n[queen]\n# their queen id\ngameid=queen\n\n"
+	          "[sky]\ngameid=sky\n\n# their monkey\n[monkey]\ngameid=monkey\n\n");
+	const std::string written = "# my global\n[zivezez]\n# their mode\ngfx_mode=2x\n\n"
+	                            "# their queen\n[queen]\n# my queen id\ngameid=queen\n\n"
+	                            "[sky]\ngameid=sky\n\n# their monkey\n[monkey]\ngameid=monkey\n\n";
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(readFile(_path), written);
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(readFile(_path), written);
+}
+
 // Two programs: the first, a game that runs a while, read the file before
 // the second added a target; it then changes a setting and writes. Both
 // changes are in the file.

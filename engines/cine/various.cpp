@@ -170,13 +170,15 @@ void restoreBackground() {
 		return;
 	const byte *below = scrollBgSlot < kNumBackgroundSlots ? backgroundSlots[scrollBgSlot] : 0;
 	// A scroll outside the page, or without a second background, shows
-	// the current one unscrolled.
-	if (additionalBgVScroll <= 0 || additionalBgVScroll >= kScreenHeight || !below) {
+	// the current one unscrolled. A scroll of the whole page shows only
+	// the background below.
+	if (additionalBgVScroll <= 0 || additionalBgVScroll > kScreenHeight || !below) {
 		copyPage(current, workPage);
 		return;
 	}
 	const int split = kScreenHeight - additionalBgVScroll;
-	memcpy(workPage, current + additionalBgVScroll * kScreenWidth, split * kScreenWidth);
+	if (split > 0)
+		memcpy(workPage, current + additionalBgVScroll * kScreenWidth, split * kScreenWidth);
 	memcpy(workPage + split * kScreenWidth, below, additionalBgVScroll * kScreenWidth);
 }
 

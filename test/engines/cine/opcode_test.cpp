@@ -199,6 +199,39 @@ TEST_F(CineOpcodeTest, SamplesFollowEachPlatformsRules) {
 	}
 }
 
+// A DOS script that names a sample channel the AdLib does not have (4 to
+// 9 after the high channels lose 10) would stop the game in the driver's
+// channel check; the game goes on after the music stops, saying which
+// check failed.
+TEST_F(CineOpcodeTest, ADosSampleOnAChannelTheAdLibLacksWarnsWithTheDriversCheck) {
+	enum { kSampleSlot = 5 };
+	struct Case {
+		int channel, size;
+	} cases[] = { { 4, 0xFFFF }, { 9, 7 }, { 15, 0xFFFF } };
+	for (const Case &c : cases) {
+		useGame(Cine::GType_FW, Common::kPlatformPC);
+		Cine::AnimDataEntry &a = Cine::animDataTable[kSampleSlot];
+		a.width = 10;
+		a.height = 4;
+		a.dataSize = 40;
+		a.ptr1 = new byte[40]();
+		RecordingSound sound;
+		Cine::g_cineSound = &sound;
+		ScriptAssembler s;
+		s.op(0x77).u8(kSampleSlot).u8(c.channel).be16(300).u8(0).be16(60).be16(c.size);
+		s.op(0x52).u8(30).u8(0).be16(7);
+		Cine::globalVars[30] = 0;
+		testing::internal::CaptureStderr();
+		run(s);
+		const std::string err = testing::internal::GetCapturedStderr();
+		Cine::g_cineSound = 0;
+		EXPECT_NE(std::string::npos, err.find("Assertion failed channel < 4 (")) << c.channel << ": " << err;
+		EXPECT_EQ(std::vector<std::string>{ "stopMusic" }, sound.calls) << c.channel;
+		EXPECT_EQ(7, Cine::globalVars[30]) << c.channel;
+		Cine::freeAnimData(kSampleSlot);
+	}
+}
+
 TEST_F(CineOpcodeTest, PaletteRotationAndRanges) {
 	for (int i = 0; i < 16; ++i) {
 		Cine::activePalette[i] = (uint16)i;

@@ -193,13 +193,24 @@ bool domainChanged(const Domain &before, const Domain &now) {
 	return false;
 }
 
+// The text as read, or empty for a domain this program did not read.
+const String &domainCommentBefore(const Domain *before) {
+	return before ? before->getDomainComment() : String::emptyString;
+}
+
+const String &keyCommentBefore(const Domain *before, const String &key) {
+	return before ? before->getKVComment(key) : String::emptyString;
+}
+
 // mine takes the file's value of every key it left as it was before
-// (none: the domain is new here), and the file's comments.
+// (none: the domain is new here), and the file's comment wherever its own
+// is still the one it read: a comment this program set since is its own
+// change and goes over the file's.
 void mergeDomain(const Domain *before, Domain &mine, const Domain &file) {
 	for (Domain::const_iterator i = file.begin(); i != file.end(); ++i) {
 		if (!keyChanged(before, mine, i->_key))
 			mine.setVal(i->_key, i->_value);
-		if (file.hasKVComment(i->_key))
+		if (file.hasKVComment(i->_key) && keyCommentBefore(before, i->_key) == mine.getKVComment(i->_key))
 			mine.setKVComment(i->_key, file.getKVComment(i->_key));
 	}
 	if (before) {
@@ -208,7 +219,8 @@ void mergeDomain(const Domain *before, Domain &mine, const Domain &file) {
 				mine.erase(i->_key);
 		}
 	}
-	mine.setDomainComment(file.getDomainComment());
+	if (domainCommentBefore(before) == mine.getDomainComment())
+		mine.setDomainComment(file.getDomainComment());
 }
 
 // Holds the folder of a file locked against the other programs that write
@@ -239,34 +251,82 @@ private:
 
 } // End of anonymous namespace
 
-void ConfigManager::takeOthersChanges(FileContents &file) {
-	mergeDomain(&_fileAppDomain, _appDomain, file.appDomain);
+void ConfigManager::takeOthersChanges(const FileContents &file, FileContents &next) const {
+	mergeDomain(&_fileAppDomain, next.appDomain, file.appDomain);
 
 	// A domain another program removed goes here too, unless this program
 	// changed it or plays it.
-	StringList gone;
 	for (DomainMap::const_iterator d = _gameDomains.begin(); d != _gameDomains.end(); ++d) {
 		DomainMap::const_iterator before = _fileGameDomains.find(d->_key);
 		if (before != _fileGameDomains.end() && !file.gameDomains.contains(d->_key) &&
 		    &d->_value != _activeDomain && !domainChanged(before->_value, d->_value))
-			gone.push_back(d->_key);
+			next.gameDomains.erase(d->_key);
 	}
-	for (StringList::const_iterator name = gone.begin(); name != gone.end(); ++name)
-		removeGameDomain(*name);
 
 	for (DomainMap::const_iterator d = file.gameDomains.begin(); d != file.gameDomains.end(); ++d) {
 		DomainMap::const_iterator before = _fileGameDomains.find(d->_key);
 		const bool wasHere = before != _fileGameDomains.end();
 		// Removed by this program.
-		if (wasHere && !_gameDomains.contains(d->_key))
+		if (wasHere && !next.gameDomains.contains(d->_key))
 			continue;
-		mergeDomain(wasHere ? &before->_value : 0, _gameDomains[d->_key], d->_value);
+		mergeDomain(wasHere ? &before->_value : 0, next.gameDomains[d->_key], d->_value);
 	}
 
-	_domainSaveOrder = file.domainSaveOrder;
-	_skippedLinesAtEnd = file.skippedLinesAtEnd;
-	_fileAppDomain = file.appDomain;
-	_fileGameDomains = file.gameDomains;
+	next.domainSaveOrder = file.domainSaveOrder;
+	next.skippedLinesAtEnd = file.skippedLinesAtEnd;
+}
+
+void ConfigManager::composeFile(const FileContents &next, WriteStream &text) {
+	// A domain is written once, also when the save order holds its name in
+	// two spellings (two headers merged into one domain).
+	StringMap written;
+
+	bool appDomainInOrder = false;
+	for (StringList::const_iterator name = next.domainSaveOrder.begin(); name != next.domainSaveOrder.end(); ++name) {
+		if (*name == kApplicationDomain) {
+			if (!appDomainInOrder)
+				writeDomain(text, *name, next.appDomain);
+			appDomainInOrder = true;
+		} else {
+			DomainMap::const_iterator d = next.gameDomains.find(*name);
+			if (d != next.gameDomains.end() && !written.contains(*name)) {
+				writeDomain(text, *name, d->_value);
+				written.setVal(*name, "");
+			}
+		}
+	}
+
+	// The file's last lines stay behind its last domain, ahead of the
+	// domains it did not have.
+	text.writeString(next.skippedLinesAtEnd);
+
+	if (!appDomainInOrder)
+		writeDomain(text, kApplicationDomain, next.appDomain);
+
+	for (DomainMap::const_iterator d = next.gameDomains.begin(); d != next.gameDomains.end(); ++d) {
+		if (Common::find(next.domainSaveOrder.begin(), next.domainSaveOrder.end(), d->_key) == next.domainSaveOrder.end() && !written.contains(d->_key))
+			writeDomain(text, d->_key, d->_value);
+	}
+}
+
+void ConfigManager::adopt(const FileContents &next) {
+	_appDomain = next.appDomain;
+
+	StringList gone;
+	for (DomainMap::const_iterator d = _gameDomains.begin(); d != _gameDomains.end(); ++d) {
+		if (!next.gameDomains.contains(d->_key))
+			gone.push_back(d->_key);
+	}
+	for (StringList::const_iterator name = gone.begin(); name != gone.end(); ++name)
+		removeGameDomain(*name);
+	// Assigned domain by domain, so that a domain that stays keeps its place
+	// and the pointers to it (the active domain's) stay good.
+	for (DomainMap::const_iterator d = next.gameDomains.begin(); d != next.gameDomains.end(); ++d)
+		_gameDomains[d->_key] = d->_value;
+
+	_domainSaveOrder = next.domainSaveOrder;
+	_skippedLinesAtEnd = next.skippedLinesAtEnd;
+	rememberWhatTheFileHolds();
 }
 
 void ConfigManager::writeConfigFile() {
@@ -279,11 +339,20 @@ void ConfigManager::writeConfigFile() {
 	}
 
 	FolderLock lock(toHostPath(_filename));
+	// The settings as they are to be written are made apart, and become this
+	// program's only once the file holds them: a write that fails changes
+	// nothing here, not even by what another program wrote since.
+	FileContents next;
+	next.appDomain = _appDomain;
+	next.gameDomains = _gameDomains;
+	next.domainSaveOrder = _domainSaveOrder;
+	next.skippedLinesAtEnd = _skippedLinesAtEnd;
+
 	FileContents file;
 	int lineNumber;
 	switch (readFile(_filename, file, true, lineNumber)) {
 	case kFileRead:
-		takeOthersChanges(file);
+		takeOthersChanges(file, next);
 		break;
 	case kFileMissing:
 		break;
@@ -295,38 +364,12 @@ void ConfigManager::writeConfigFile() {
 	}
 
 	StringWriteStream text;
-	// A domain is written once, also when the save order holds its name in
-	// two spellings (two headers merged into one domain).
-	StringMap written;
-
-	bool appDomainInOrder = false;
-	for (StringList::const_iterator name = _domainSaveOrder.begin(); name != _domainSaveOrder.end(); ++name) {
-		if (*name == kApplicationDomain) {
-			if (!appDomainInOrder)
-				writeDomain(text, *name, _appDomain);
-			appDomainInOrder = true;
-		} else if (_gameDomains.contains(*name) && !written.contains(*name)) {
-			writeDomain(text, *name, _gameDomains[*name]);
-			written.setVal(*name, "");
-		}
-	}
-
-	// The file's last lines stay behind its last domain, ahead of the
-	// domains it did not have.
-	text.writeString(_skippedLinesAtEnd);
-
-	if (!appDomainInOrder)
-		writeDomain(text, kApplicationDomain, _appDomain);
-
-	for (DomainMap::const_iterator d = _gameDomains.begin(); d != _gameDomains.end(); ++d) {
-		if (Common::find(_domainSaveOrder.begin(), _domainSaveOrder.end(), d->_key) == _domainSaveOrder.end() && !written.contains(d->_key))
-			writeDomain(text, d->_key, d->_value);
-	}
-
-	if (replaceFileContents(_filename, text.text()))
-		rememberWhatTheFileHolds();
-	else
+	composeFile(next, text);
+	if (!replaceFileContents(_filename, text.text())) {
 		warning("Unable to write configuration file: %s", _filename.c_str());
+		return;
+	}
+	adopt(next);
 }
 
 void ConfigManager::writeDomain(WriteStream &stream, const String &name, const Domain &domain) {

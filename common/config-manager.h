@@ -52,8 +52,9 @@ public:
 	// back where they were. Another program may have written the file since
 	// this one read it: the file is read again, and only what this program
 	// set or removed since (keys, domains) goes over what is there, so that
-	// both programs' changes are kept; the settings here then are the
-	// file's. A file gone since is written from this program's settings.
+	// both programs' changes are kept (comments too); the settings here then
+	// are the file's. A file gone since is written from this program's
+	// settings. A write that fails leaves the settings as they were.
 	void writeConfigFile();
 	// The file last loaded, as it was named; empty before the first load.
 	const String &getConfigFileName() const { return _filename; }
@@ -129,9 +130,14 @@ private:
 	// quiet: no warnings about the lines skipped.
 	static ReadResult readFile(const String &filename, FileContents &contents, bool quiet, int &lineNumber);
 	void loadFromFile(const String &filename);
-	// Takes over from the file what another program wrote in it since this
-	// one read it, where this program changed nothing.
-	void takeOthersChanges(FileContents &disk);
+	// Takes over into next (this program's settings) from the file what
+	// another program wrote in it since this one read it, where this program
+	// changed nothing.
+	void takeOthersChanges(const FileContents &file, FileContents &next) const;
+	void composeFile(const FileContents &next, WriteStream &text);
+	// next was written: it becomes this program's settings and what the file
+	// holds.
+	void adopt(const FileContents &next);
 	void rememberWhatTheFileHolds();
 
 	Domain _transientDomain;

@@ -1,5 +1,6 @@
 // Agi saved games over arbitrary bytes: a restore either refuses the file
-// or leaves every screen object with a cel of its view.
+// or leaves every screen object with a cel of its view and an object table
+// that holds the restored count.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	out->finalize();
 	delete out;
 	if (vm->loadGame("kq1.000", false) == Agi::errOK) {
+		fuzzCheck(vm->_game.numObjects >= 0 && (size_t)vm->_game.numObjects <= vm->_objects.size());
 		for (int i = 0; i < Agi::kMaxViewTable; i++) {
 			const Agi::ViewTableEntry &v = vm->_game.viewTable[i];
 			fuzzCheck(!v.celData || v.viewData);

@@ -62,7 +62,8 @@ void Menu::addMenu(const char *title) {
 
 void Menu::addMenuItem(const char *text, int controller) {
 	if (_menubar.empty()) {
-		warning("AGI menu item \"%s\" added before any menu", text);
+		warning("Assertion failed _menubar.reverse_begin() != _menubar.end() (%s, %d): menu item \"%s\" added before any menu", __FILE__,
+		        __LINE__, text);
 		return;
 	}
 	AgiMenu *m = _menubar[_menubar.size() - 1];

@@ -221,7 +221,7 @@ bool AgiEngine::runPredictiveInput() {
 	_predictiveWord.clear();
 	_predictiveWordIndex = 0;
 	_predictiveNode = nullptr;
-	int active = 0, mode = kModePredictive, lastDigit = -1;
+	int active = 0, mode = kModePredictive;
 	Common::String accepted;
 	int result = -1;
 	// What the text field shows: nothing yet.
@@ -295,7 +295,6 @@ bool AgiEngine::runPredictiveInput() {
 				_predictiveWord.clear();
 				_predictiveNode = nullptr;
 				_predictiveWordIndex = 0;
-				lastDigit = -1;
 			}
 			digit = 0;
 		} else if (pressed <= 8) {
@@ -304,33 +303,18 @@ bool AgiEngine::runPredictiveInput() {
 		if (pressed == kButtonBack) {
 			if (!_predictiveCode.empty()) {
 				_predictiveCode.deleteLastChar();
-				if (mode == kModeLetters && !_predictiveWord.empty())
-					_predictiveWord.deleteLastChar();
+				// The letters mode matches nothing, so the word it kept is cut
+				// to the code: OK hands back what the field shows.
+				if (mode == kModeLetters)
+					_predictiveWord = prefix(_predictiveWord, _predictiveCode.size());
 			} else if (!accepted.empty()) {
 				accepted.deleteLastChar();
 			}
-			lastDigit = -1;
 		}
-		if (digit > 0 || (digit == 0 && mode == kModeDigits)) {
-			if (mode == kModeLetters) {
-				// Each press of the same key cycles its letters; another key
-				// starts a new letter.
-				const char *letters = kKeyGroups[digit] + 1;
-				const int count = (int)strlen(letters);
-				if (digit == lastDigit && !_predictiveWord.empty()) {
-					const char *at = strchr(letters, _predictiveWord.lastChar());
-					int next = at ? (int)(at - letters + 1) % count : 0;
-					_predictiveWord.deleteLastChar();
-					_predictiveWord += letters[next];
-				} else {
-					_predictiveCode += (char)('0' + digit);
-					_predictiveWord += letters[0];
-				}
-				lastDigit = digit;
-			} else {
-				_predictiveCode += (char)('0' + digit);
-			}
-		}
+		// A 0 in the code would stop every later match, so "(0) " adds it
+		// only where the code is shown as typed.
+		if (digit > 0 || (digit == 0 && mode == kModeDigits))
+			_predictiveCode += (char)('0' + digit);
 		if (pressed == kButtonBack || pressed == kButtonZero || (digit > 0)) {
 			if (mode == kModeDigits) {
 				_predictiveWord = _predictiveCode;
@@ -359,7 +343,6 @@ bool AgiEngine::runPredictiveInput() {
 			break;
 		case kButtonMode:
 			mode = (mode + 1) % 3;
-			lastDigit = -1;
 			break;
 		case kButtonOk:
 			result = 1;

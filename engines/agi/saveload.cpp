@@ -154,7 +154,7 @@ struct SaveImage {
 	char cursorChar;
 	int colorFg, colorBg;
 	int numObjects;
-	int objectLocations[256];
+	Common::Array<int> objectLocations;
 	char strings[kMaxStrings][kMaxStringLen];
 	uint8 logicFlags[256];
 	int logicStart[256], logicCurrent[256];
@@ -301,14 +301,14 @@ int AgiEngine::loadGame(const char *fileName, bool checkId) {
 	img->colorFg = r.s16();
 	img->colorBg = r.s16();
 	img->numObjects = r.s16();
-	// Locations beyond the game's own objects have nowhere to go; they are
-	// read past and dropped.
-	const int stored = img->numObjects < 0 ? 0 : img->numObjects;
-	for (int i = 0; i < stored; i++) {
-		int location = r.s16();
-		if (i < 256)
-			img->objectLocations[i] = location;
+	// A negative count holds no locations; the game is left with none.
+	if (img->numObjects < 0) {
+		warning("Saved game %s holds %d objects; read as 0", fileName, img->numObjects);
+		img->numObjects = 0;
 	}
+	// A count the file cannot hold leaves it short, which refuses it below.
+	for (int i = 0; i < img->numObjects && !r.isShort(); i++)
+		img->objectLocations.push_back(r.s16());
 	r.raw(img->strings, kMaxStrings * kMaxStringLen);
 	for (int i = 0; i < kMaxDirs; i++) {
 		img->logicFlags[i] = (uint8)r.u8();
@@ -380,10 +380,15 @@ void AgiEngine::applySaveImage(void *image) {
 	_game.cursorChar = img->cursorChar;
 	_game.colorFg = img->colorFg;
 	_game.colorBg = img->colorBg;
-	const int count = img->numObjects < _game.numObjects ? img->numObjects : _game.numObjects;
 	if (img->numObjects != _game.numObjects)
 		warning("Saved game holds %d objects, the game %d", img->numObjects, _game.numObjects);
-	for (int i = 0; i < count; i++)
+	// The save's count rules; objects the game's own table lacks are added
+	// without a name, and those it has beyond the count keep their names
+	// for a later restore.
+	if (_objects.size() < (uint)img->numObjects)
+		_objects.resize(img->numObjects);
+	_game.numObjects = img->numObjects;
+	for (int i = 0; i < _game.numObjects; i++)
 		setObjectLocation(i, img->objectLocations[i]);
 	clearControllers();
 	memcpy(_game.strings, img->strings, kMaxStrings * kMaxStringLen);
@@ -661,16 +666,13 @@ int AgiEngine::saveGameDialog() {
 	beginGetString(2, 11, kDescriptionLength, kDescriptionString);
 	char present[40];
 	readSlotDescription(line, present, false);
-	const unsigned int fg = _game.colorFg, bg = _game.colorBg;
-	_game.colorFg = 15;
-	_game.colorBg = 0;
+	// The description is typed in the game's own text colours; only the
+	// cursor behind the present description stands out white on black.
 	for (int i = 0; present[i] && i < kDescriptionLength; i++)
 		handleGetStringKey((uint8)present[i]);
-	drawCursorAt(2 + _getStringPos + 1, 11);
+	_gfx->drawCharAtCell(2 + _getStringPos + 1, 11, (uint8)_game.cursorChar, 15, 0);
 	while (_game.inputMode == kInputGetString && !_game.quitProgNow)
 		runCycle();
-	_game.colorFg = fg;
-	_game.colorBg = bg;
 	closeWindow();
 
 	char description[kMaxStringLen + 1];

@@ -111,7 +111,7 @@ void AgiEngine::appendExpansion(const char *text, int depth) {
 	for (; *text; text++) {
 		if (_expansionLength >= kMaxLen - 1) {
 			if (!_expansionFull)
-				warning("AGI message longer than %d bytes is cut", kMaxLen - 1);
+				warning("Assertion failed p < x + MAX_LEN (%s, %d): message cut at %d bytes", __FILE__, __LINE__, kMaxLen - 1);
 			_expansionFull = true;
 			return;
 		}

@@ -54,7 +54,7 @@ int32 readS32(const byte *p) {
 
 Game::Game(GobEngine *vm)
 	: _totData(0), _totSize(0), _resTable(0), _textTable(0), _imData(0), _imSize(0), _extItemTable(0),
-	  _extFileHandle(-1), _langFileFound(0), _buttonState(0), _startTime(0), _callDepth(0), _callPos(0), _scrollOff(1), _scrollActive(0), _functionDepth(0), _areas(0), _areaStackDepth(0), _pushFromHandler(0), _hoverKey(0), _hoverIndex(0), _hoverId(0),
+	  _extFileHandle(0), _langFileFound(0), _buttonState(0), _startTime(0), _callDepth(0), _callPos(0), _scrollOff(1), _scrollActive(0), _functionDepth(0), _areas(0), _areaStackDepth(0), _pushFromHandler(0), _hoverKey(0), _hoverIndex(0), _hoverId(0),
 	  _clickedId(0), _clickedIndex(0), _mouseMode(0), _mouseToggled(0), _captureDepth(0), _infogramesInstruments(0), _infogramesPlayer(0), _vm(vm) {
 	memset(_areaStack, 0, sizeof(_areaStack));
 	memset(_areaStackSizes, 0, sizeof(_areaStackSizes));
@@ -231,12 +231,15 @@ void Game::openExtTable() {
 }
 
 void Game::closeExtTable() {
+	// The handle is the table's: without a table (a game that has not
+	// played yet starts with handle 0) there is no file of ours to close.
+	const bool ours = _extItemTable != 0;
 	if (_extItemTable) {
 		delete[] _extItemTable->items;
 		delete _extItemTable;
 		_extItemTable = 0;
 	}
-	if (_extFileHandle >= 0)
+	if (ours && _extFileHandle >= 0)
 		_vm->_dataIO->closeData(_extFileHandle);
 	_extFileHandle = -1;
 }

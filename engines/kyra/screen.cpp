@@ -871,9 +871,9 @@ void Screen::fadePalette(const uint8 *palData, int delay) {
 		const int wait = ((accumulator + stepDelay) >> 8) * 1000 / 60;
 		accumulator = (accumulator + stepDelay) & 0xFF;
 		// A delay of 128 or more makes the 16-bit step delay negative: such a
-		// fade steps without waiting rather than waiting for ever.
-		if (wait > 0)
-			_vm->delay(wait);
+		// fade steps without waiting rather than waiting for ever. A step
+		// still makes its pass over the input, so a quit is seen.
+		_vm->delay(wait > 0 ? wait : 0);
 	}
 	setScreenPalette(palData);
 	_system->updateScreen();
@@ -1050,8 +1050,8 @@ void Screen::shuffleScreen(int sx, int sy, int w, int h, int srcPage, int dstPag
 		updateScreen();
 		const uint32 end = start + ticks * _vm->tickMillis();
 		const uint32 now = _system->getMillis();
-		if ((int32)(end - now) > 0)
-			_vm->delay(end - now);
+		// Even with no time left the step makes its pass over the input.
+		_vm->delay((int32)(end - now) > 0 ? end - now : 0);
 	}
 	copyOverlayRegion(sx, sy, sx, sy, w, h, srcPage, dstPage);
 	if (_vm->quitRequested()) {

@@ -381,7 +381,7 @@ void ToucheEngine::dispatchMouseInput(int flag) {
 
 int16 ToucheEngine::getRandomNumber(int max) {
 	if (max <= 0) {
-		warning("Assertion failed max > 0 (%s, %d)", __FILE__, __LINE__);
+		warning("Assertion failed max > 0 (%s, %d): random number below %d asked for; 0 given", __FILE__, __LINE__, max);
 		return 0;
 	}
 	return _random.getRandomNumber(max - 1);

@@ -336,6 +336,22 @@ TEST_F(ConfigFileTest, RoundTripKeepsCommentsAndDomainOrder) {
 	          "[alpha]\npath=/a\n\n");
 }
 
+// Comments given to domains and keys after the load are written as they
+// were given, in place of the ones the file had.
+TEST_F(ConfigFileTest, CommentsSetAfterTheLoadAreWritten) {
+	writeFile("#Global\n[zivezez]\n# old key comment\ngfx_mode=2x\n\n# old target comment\n[zeta]\npath=/z\n\n");
+	ASSERT_EQ(load(), "");
+	confMan().getDomain(ConfigManager::kApplicationDomain)->setDomainComment("# new global\n");
+	confMan().getDomain(ConfigManager::kApplicationDomain)->setKVComment("gfx_mode", "# new key comment\n");
+	confMan().getDomain("zeta")->setDomainComment("");
+	confMan().getDomain("zeta")->setKVComment("path", "# where it is\n");
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(readFile(_path),
+	          "# new global\n[zivezez]\n# new key comment\ngfx_mode=2x\n\n"
+	          "[zeta]\n# where it is\npath=/z\n\n");
+	EXPECT_EQ(std::string(confMan().getDomain(ConfigManager::kApplicationDomain)->getDomainComment().c_str()), "# new global\n");
+}
+
 TEST_F(ConfigFileTest, OnlyTheExactApplicationNameOpensTheApplicationDomain) {
 	// Another spelling of the program's name is a target of its own: its keys
 	// stay out of the global settings and it keeps its place and spelling.
@@ -629,6 +645,29 @@ TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile) {
 	EXPECT_EQ(readFile(_path).find("#mine\n[zivezez]\n"), 0u);
 }
 
+// A write that cannot reach the disk changes nothing in this program: not
+// even what another program wrote into the file since the load is taken
+// over.
+TEST_F(ConfigFileTest, AFailedWriteLeavesTheSettingsAsTheyWere) {
+	// A name that leaves no room for a temporary name beside it.
+	_path = _dir + "/" + std::string(250, 'c') + ".ini";
+	writeFile("[zivezez]\ngfx_mode=2x\n\n[queen]\ngameid=queen\nsfx_volume=10\n\n");
+	ASSERT_EQ(load(), "");
+	confMan().set("music_volume", "80", ConfigManager::kApplicationDomain);
+
+	const std::string theirs = "[zivezez]\ngfx_mode=3x\n\n[queen]\ngameid=queen\nsfx_volume=30\n\n[monkey]\ngameid=monkey\n\n";
+	writeFile(theirs);
+	const std::string warnings = write();
+	EXPECT_NE(warnings.find("WARNING: Unable to write configuration file: " + _path + "!"), std::string::npos) << warnings;
+	EXPECT_EQ(readFile(_path), theirs);
+
+	EXPECT_EQ(get("gfx_mode", ConfigManager::kApplicationDomain), "2x");
+	EXPECT_EQ(get("music_volume", ConfigManager::kApplicationDomain), "80");
+	EXPECT_EQ(get("sfx_volume", "queen"), "10");
+	EXPECT_FALSE(confMan().hasGameDomain("monkey"));
+	ASSERT_EQ(unlink(_path.c_str()), 0);
+}
+
 // Gives up the power to read and write past file modes, which root has.
 static bool dropFileModeOverride() {
 	__user_cap_header_struct header = { _LINUX_CAPABILITY_VERSION_3, 0 };
@@ -872,6 +911,27 @@ TEST_F(ConfigFileTest, WritingKeepsWhatAnotherProgramWroteSince) {
 	writeFile(start + "junk\n");
 	EXPECT_EQ(write(), "");
 	EXPECT_NE(readFile(_path).find("junk\n"), std::string::npos);
+}
+
+// Comments follow the same rule as values: the other program's wherever
+// this program left the comment as it read it, this program's where it set
+// one since.
+TEST_F(ConfigFileTest, CommentsAnotherProgramWroteSinceMeetMine) {
+	writeFile("[zivezez]\ngfx_mode=2x\n\n[queen]\ngameid=queen\n\n# old sky\n[sky]\ngameid=sky\n\n");
+	ASSERT_EQ(load(), "");
+	confMan().getDomain(ConfigManager::kApplicationDomain)->setDomainComment("# my global\n");
+	confMan().getDomain("queen")->setKVComment("gameid", "# my queen id\n");
+
+	writeFile("# their global\n[zivezez]\n# their mode\ngfx_mode=2x\n\n"
+	          "# their queen\n[queen]\n# their queen id\ngameid=queen\n\n"
+	          "[sky]\ngameid=sky\n\n# their monkey\n[monkey]\ngameid=monkey\n\n");
+	const std::string written = "# my global\n[zivezez]\n# their mode\ngfx_mode=2x\n\n"
+	                            "# their queen\n[queen]\n# my queen id\ngameid=queen\n\n"
+	                            "[sky]\ngameid=sky\n\n# their monkey\n[monkey]\ngameid=monkey\n\n";
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(readFile(_path), written);
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(readFile(_path), written);
 }
 
 // Two programs: the first, a game that runs a while, read the file before

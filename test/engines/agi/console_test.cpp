@@ -170,7 +170,9 @@ TEST(AgiPredictiveTest, KeypadDigitsBecomeDictionaryWords) {
 		{ "code stops at the dictionary", { kKey[4], kKey[3], kKey[5], kKey[5], kKey[6], kKey[5] }, "hello" },
 		{ "zero accepts the word", { kKey[4], kKey[3], kKey[5], kKey[5], kKey[6], kKey[0] }, "hello " },
 		{ "digits mode", { kMode, kKey[4], kKey[2] }, "42" },
-		{ "letters mode cycles", { kMode, kMode, kKey[4], kKey[4], kKey[3] }, "hd" },
+		{ "letters mode only lengthens the code", { kMode, kMode, kKey[4], kKey[4], kKey[3] }, "" },
+		{ "letters mode keeps the word", { kKey[4], kKey[3], kMode, kMode, kKey[5] }, "he" },
+		{ "back in letters mode cuts the word to the code", { kKey[4], kKey[3], kMode, kMode, kBack }, "h" },
 		{ "back takes a letter away", { kKey[4], kKey[3], kBack }, "h" },
 		{ "back on the last key leaves no word", { kKey[4], kBack }, "" },
 		{ "back on the last digit in digits mode", { kMode, kKey[4], kBack }, "" },
@@ -191,6 +193,22 @@ TEST(AgiPredictiveTest, KeypadDigitsBecomeDictionaryWords) {
 		EXPECT_TRUE(accepted);
 		EXPECT_STREQ(c.result, r.vm->_predictiveResult);
 	}
+}
+
+TEST(AgiPredictiveTest, EveryDigitPressInTheThirdModeLengthensTheKeyCode) {
+	// Two presses of 4 in the third mode make the code 44; back in the first
+	// mode "<" leaves 4, which the dictionary matches with hello's h.
+	ConsoleRig r;
+	ASSERT_TRUE(r.vm);
+	writePredictiveDictionary(r.rig.path());
+	uint32 t = 100;
+	for (const Button &b : { kMode, kMode, kKey[4], kKey[4], kMode, kBack, kOk }) {
+		r.rig.at(t, [&r, b] { r.rig.tap(b.x, b.y); });
+		t += 100;
+	}
+	r.rig.startScript(5000);
+	EXPECT_TRUE(r.vm->runPredictiveInput());
+	EXPECT_STREQ("h", r.vm->_predictiveResult);
 }
 
 // Pixels of a colour in the cell at (x, y) of the working screen.

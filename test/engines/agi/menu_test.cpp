@@ -117,14 +117,21 @@ TEST(AgiMenuTest, MenusAreBuiltAndChosenByKeys) {
 	EXPECT_EQ(0, keyOfAbout);
 }
 
-TEST(AgiMenuTest, ItemsOfAControllerAreEnabledTogether) {
-	GameRig rig;
+// The menu game's engine, its state set up, for menus built by hand.
+Agi::AgiEngine *startMenuGame(GameRig &rig) {
 	rig.write(menuGame());
 	testing::internal::CaptureStdout();
 	Agi::AgiEngine *vm = rig.create();
-	ASSERT_TRUE(vm);
-	vm->initGameState();
+	if (vm)
+		vm->initGameState();
 	testing::internal::GetCapturedStdout();
+	return vm;
+}
+
+TEST(AgiMenuTest, ItemsOfAControllerAreEnabledTogether) {
+	GameRig rig;
+	Agi::AgiEngine *vm = startMenuGame(rig);
+	ASSERT_TRUE(vm);
 	Agi::Menu menu(vm, vm->_gfx, nullptr);
 	menu.addMenu("A");
 	menu.addMenuItem(std::string(39, 'x').c_str(), 3);
@@ -138,10 +145,25 @@ TEST(AgiMenuTest, ItemsOfAControllerAreEnabledTogether) {
 	EXPECT_EQ(1, menu.menuAt(0)->items[2].enabled);
 	menu.enableAllItems();
 	EXPECT_EQ(1, menu.menuAt(0)->items[1].enabled);
-	// An item before any menu is refused.
+}
+
+TEST(AgiMenuTest, AnItemBeforeAnyMenuWarnsWithTheConditionItBroke) {
+	// The item is refused, with a warning.
+	GameRig rig;
+	Agi::AgiEngine *vm = startMenuGame(rig);
+	ASSERT_TRUE(vm);
 	Agi::Menu empty(vm, vm->_gfx, nullptr);
+	testing::internal::CaptureStderr();
 	empty.addMenuItem("orphan", 1);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("Assertion failed _menubar.reverse_begin() != _menubar.end() (")) << err;
 	EXPECT_EQ(0, empty.menuCount());
+	// Once a menu exists its items are taken without a word.
+	empty.addMenu("A");
+	testing::internal::CaptureStderr();
+	empty.addMenuItem("item", 1);
+	EXPECT_EQ("", testing::internal::GetCapturedStderr());
+	EXPECT_EQ(1u, empty.menuAt(0)->items.size());
 }
 
 TEST(AgiMenuTest, TheStylusOpensATitleAndChoosesAnItemOnRelease) {

@@ -321,6 +321,73 @@ TEST(AgiSaveTest, BadFilesAreRefusedAndLeaveTheGameAsItWas) {
 	EXPECT_STREQ("        (empty slot)", description);
 }
 
+TEST(AgiSaveTest, ARestoredObjectCountBecomesTheGamesCount) {
+	SaveRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	ASSERT_EQ(2, vm->_game.numObjects);
+	testing::internal::CaptureStdout();
+	vm->setObjectLocation(0, 255);
+	ASSERT_EQ(Agi::errOK, vm->saveGame("kq1.004", "two"));
+	const std::vector<byte> two = r.readBack("kq1.004");
+	testing::internal::GetCapturedStdout();
+	ASSERT_EQ(11966u + 2 * 2, two.size());
+	// The same save with another count and the locations that go with it.
+	auto withCount = [&](uint16 count, std::vector<byte> locations) {
+		std::vector<byte> file = two;
+		file[538] = count >> 8;
+		file[539] = count & 0xFF;
+		file.erase(file.begin() + 540, file.begin() + 544);
+		file.insert(file.begin() + 540, locations.begin(), locations.end());
+		return file;
+	};
+	auto load = [&](const char *name) {
+		testing::internal::CaptureStdout();
+		testing::internal::CaptureStderr();
+		const int result = vm->loadGame(name, true);
+		const std::string err = testing::internal::GetCapturedStderr();
+		testing::internal::GetCapturedStdout();
+		return std::make_pair(result, err);
+	};
+	struct Case {
+		const char *name;
+		std::vector<byte> file;
+		int result, objects;
+		const char *warning;
+	};
+	const Case cases[] = {
+		{ "fewer objects than the game", withCount(1, { 0, 255 }), Agi::errOK, 1, "holds 1 objects" },
+		{ "more objects than the game", withCount(3, { 0, 255, 0, 4, 0, 9 }), Agi::errOK, 3, "holds 3 objects" },
+		{ "a negative count", withCount(0xFFFF, {}), Agi::errOK, 0, "holds -1 objects; read as 0" },
+		{ "a count the file cannot hold", withCount(30000, { 0, 255, 0, 4 }), Agi::errBadFileOpen, 2, "cut short" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		vm->setObjectLocation(0, 7);
+		r.writeRaw("kq1.005", c.file);
+		const auto got = load("kq1.005");
+		EXPECT_EQ(c.result, got.first);
+		EXPECT_NE(std::string::npos, got.second.find(c.warning)) << got.second;
+		EXPECT_EQ(c.objects, vm->_game.numObjects);
+		ASSERT_LE((size_t)vm->_game.numObjects, vm->_objects.size());
+		if (c.result == Agi::errOK && c.objects > 0) {
+			EXPECT_EQ(255, vm->objectLocation(0));
+		}
+		// An object new to the game has its saved location and no name; the
+		// game's own keep theirs.
+		if (c.objects == 3) {
+			EXPECT_EQ(9, vm->objectLocation(2));
+			EXPECT_STREQ("", vm->objectName(2));
+			EXPECT_STREQ("lamp", vm->objectName(0));
+		}
+		// Back to the game's own two objects, names and all.
+		ASSERT_EQ(Agi::errOK, load("kq1.004").first);
+		ASSERT_EQ(2, vm->_game.numObjects);
+		EXPECT_STREQ("lamp", vm->objectName(0));
+		EXPECT_STREQ("rope", vm->objectName(1));
+	}
+}
+
 TEST(AgiSaveTest, SaveSlotFromTheConfigurationIsRestoredAtStart) {
 	GameRig rig;
 	GameSpec game = saveGameSpec();
@@ -431,35 +498,57 @@ TEST(AgiSaveTest, TheSlotChooserShowsScrolledSlotsAndTheThumb) {
 	EXPECT_STREQ("far away", description);
 }
 
-TEST(AgiSaveTest, TheSaveDialogWritesTheChosenSlot) {
-	GameRig rig;
-	GameSpec game = saveGameSpec();
-	// save.game once, then quit when flag 100 is set... the test quits.
-	game.logics[0].code = { 0xFF, 0x07, 11, 0xFF, 3, 0, 0x0D, 11, 0x7D, 0x00 };
-	rig.write(game);
-	testing::internal::CaptureStdout();
-	Agi::AgiEngine *vm = rig.create();
-	ASSERT_TRUE(vm);
-	uint32 t = 300;
-	auto key = [&](int code, uint16 ascii) {
-		rig.at(t, [&rig, code, ascii] { rig.key(code, ascii); });
+// A game whose logic 0 runs save.game; keys are played to the dialog one
+// every 150 ms.
+struct SaveDialogRig {
+	explicit SaveDialogRig(const std::vector<byte> &code) {
+		GameSpec game = saveGameSpec();
+		game.logics[0].code = code;
+		rig.write(game);
+		testing::internal::CaptureStdout();
+		vm = rig.create();
+	}
+	void key(int code, uint16 ascii) {
+		rig.at(t, [this, code, ascii] { rig.key(code, ascii); });
 		t += 150;
-	};
-	key(Common::KEYCODE_DOWN, 0);
-	key(Common::KEYCODE_DOWN, 0);
-	key(Common::KEYCODE_RETURN, 13);
+	}
+	// The chooser's third line: slot 2.
+	void chooseSlot2() {
+		key(Common::KEYCODE_DOWN, 0);
+		key(Common::KEYCODE_DOWN, 0);
+		key(Common::KEYCODE_RETURN, 13);
+	}
+	// Answers the confirmation (the first button, or the second) and the
+	// message after it, plays to the end and gives slot 2's description.
+	std::string finish(bool confirm = true) {
+		if (!confirm)
+			key(Common::KEYCODE_TAB, 9);
+		key(Common::KEYCODE_RETURN, 13);
+		key(Common::KEYCODE_RETURN, 13);
+		rig.at(t + 300, [this] { rig.quit(); });
+		rig.play(8000);
+		testing::internal::GetCapturedStdout();
+		char description[40];
+		vm->_firstSlot = 0;
+		vm->readSlotDescription(2, description, true);
+		return description;
+	}
+	GameRig rig;
+	Agi::AgiEngine *vm = nullptr;
+	uint32 t = 300;
+};
+
+// if (isset(11)) { reset(11); save.game(); }
+const std::vector<byte> kSaveOnce = { 0xFF, 0x07, 11, 0xFF, 3, 0, 0x0D, 11, 0x7D, 0x00 };
+
+TEST(AgiSaveTest, TheSaveDialogWritesTheChosenSlot) {
+	SaveDialogRig d(kSaveOnce);
+	ASSERT_TRUE(d.vm);
+	d.chooseSlot2();
 	for (char c : std::string("hall"))
-		key(c, (uint16)c);
-	key(Common::KEYCODE_RETURN, 13);
-	key(Common::KEYCODE_RETURN, 13);  // "Do as I say!"
-	key(Common::KEYCODE_RETURN, 13);  // "Game saved."
-	rig.at(t + 300, [&] { rig.quit(); });
-	rig.play(8000);
-	testing::internal::GetCapturedStdout();
-	char description[40];
-	vm->_firstSlot = 0;
-	vm->readSlotDescription(2, description, true);
-	EXPECT_STREQ("hall", description);
+		d.key(c, (uint16)c);
+	d.key(Common::KEYCODE_RETURN, 13);
+	EXPECT_EQ("hall", d.finish());
 }
 
 TEST(AgiSaveTest, TheDescriptionStartsFromTheSlotsAndCanBeDroppedOrRegretted) {
@@ -478,38 +567,43 @@ TEST(AgiSaveTest, TheDescriptionStartsFromTheSlotsAndCanBeDroppedOrRegretted) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		GameRig rig;
-		GameSpec game = saveGameSpec();
-		// if (isset(11)) { reset(11); save.game(); }
-		game.logics[0].code = { 0xFF, 0x07, 11, 0xFF, 3, 0, 0x0D, 11, 0x7D, 0x00 };
-		rig.write(game);
-		testing::internal::CaptureStdout();
-		Agi::AgiEngine *vm = rig.create();
-		ASSERT_TRUE(vm);
-		ASSERT_EQ(0, vm->saveGame("kq1.002", "hall"));
-		uint32 t = 300;
-		auto key = [&](int code, uint16 ascii) {
-			rig.at(t, [&rig, code, ascii] { rig.key(code, ascii); });
-			t += 150;
-		};
-		key(KEYCODE_DOWN, 0);
-		key(KEYCODE_DOWN, 0);
-		key(KEYCODE_RETURN, 13);
+		SaveDialogRig d(kSaveOnce);
+		ASSERT_TRUE(d.vm);
+		ASSERT_EQ(0, d.vm->saveGame("kq1.002", "hall"));
+		d.chooseSlot2();
 		for (const auto &k : c.editKeys)
-			key(k.first, k.second);
-		if (!c.confirm)
-			key(KEYCODE_TAB, 9);
-		key(KEYCODE_RETURN, 13);  // the confirmation's answer
-		key(KEYCODE_RETURN, 13);  // "Game saved." or "Game NOT saved."
-		rig.at(t + 300, [&] { rig.quit(); });
-		rig.play(8000);
-		testing::internal::GetCapturedStdout();
-		EXPECT_FALSE(rig.hitLimit());
-		char description[40];
-		vm->_firstSlot = 0;
-		vm->readSlotDescription(2, description, true);
-		EXPECT_STREQ(c.stored, description);
+			d.key(k.first, k.second);
+		EXPECT_EQ(c.stored, d.finish(c.confirm));
+		EXPECT_FALSE(d.rig.hitLimit());
 	}
+}
+
+TEST(AgiSaveTest, TheDescriptionIsTypedInTheGamesTextColours) {
+	// if (isset(11)) { reset(11); set.text.attribute(4, 0); save.game(); }
+	SaveDialogRig d({ 0xFF, 0x07, 11, 0xFF, 6, 0, 0x0D, 11, 0x6D, 4, 0, 0x7D, 0x00 });
+	ASSERT_TRUE(d.vm);
+	d.chooseSlot2();
+	d.key('w', 'w');
+	// The letter stands in the field's first cell after the prompt column.
+	int red = -1, white = -1;
+	d.rig.at(d.t, [&] {
+		red = white = 0;
+		for (int row = 0; row < 8; row++)
+			for (int col = 0; col < 8; col++) {
+				const uint8 c = d.vm->_gfx->workingScreen()[(88 + row) * 320 + 24 + col];
+				red += c == 4;
+				white += c == 15;
+			}
+	});
+	d.t += 150;
+	d.key(Common::KEYCODE_RETURN, 13);
+	EXPECT_EQ("w", d.finish());
+	EXPECT_FALSE(d.rig.hitLimit());
+	EXPECT_GT(red, 0);
+	EXPECT_EQ(0, white);
+	// The game's colours are its own again afterwards.
+	EXPECT_EQ(4u, d.vm->_game.colorFg);
+	EXPECT_EQ(0u, d.vm->_game.colorBg);
 }
 
 TEST(AgiSaveTest, AScrolledChooserMovesTheQuickSlot) {

@@ -85,6 +85,22 @@ TEST(AgiTextTest, SelfNamingMessagesAndLongExpansionsStayBounded) {
 	EXPECT_EQ(767u, strlen(r.vm->expandMessage(many.c_str())));
 }
 
+TEST(AgiTextTest, AMessageThatFillsTheExpansionBufferWarnsWithTheBoundItBroke) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	// Literal bytes past the buffer warn with the condition; the result
+	// stays within the buffer.
+	testing::internal::CaptureStderr();
+	const size_t length = strlen(r.vm->expandMessage(std::string(800, 'a').c_str()));
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("Assertion failed p < x + MAX_LEN (")) << err;
+	EXPECT_LT(length, 768u);
+	// A message that fits says nothing.
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(767u, strlen(r.vm->expandMessage(std::string(767, 'b').c_str())));
+	EXPECT_EQ("", testing::internal::GetCapturedStderr());
+}
+
 TEST(AgiTextTest, WrappingBreaksAtSpacesAndReportsTheLongestLine) {
 	TextRig r;
 	ASSERT_TRUE(r.vm);

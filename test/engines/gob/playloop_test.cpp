@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/gob/dataio.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -129,6 +130,26 @@ TEST_F(GobPlayLoopTest, NothingToPlayAndBadSlotsChangeNothing) {
 	game.freeSoundSlot(60);
 	game.freeSoundSlot(-2);
 	game.freeSoundSlot(7);
+}
+
+// A game-flow component that has played nothing holds no EXT handle of its
+// own: its handle field starts at 0 (the play loop sets -1 before it first
+// uses it), and its end leaves alone a data file that holds handle 0.
+TEST(GobGameFlow, ANewGameFlowStartsWithItsExtHandleAtZeroAndItsEndClosesNoFile) {
+	Rig rig;
+	ASSERT_NE(nullptr, rig.engine);
+	rig.game->writeFile("notes.dat", std::vector<byte>{ 7, 8, 9 });
+	Gob::DataIO &io = *rig.engine->_dataIO;
+	const int16 handle = io.openData("notes.dat");
+	ASSERT_EQ(0, handle);
+	for (int version = 1; version <= 2; version++) {
+		SCOPED_TRACE(version);
+		Gob::Game *fresh = version == 1 ? new Gob::Game_v1(rig.engine.get()) : new Gob::Game_v2(rig.engine.get());
+		EXPECT_EQ(0, fresh->_extFileHandle);
+		delete fresh;
+	}
+	EXPECT_EQ(7, io.readDataByte(handle));
+	io.closeData(handle);
 }
 
 class GobFadeTest : public ::testing::Test {

@@ -338,6 +338,23 @@ TEST_F(ScreenTest, AFadeWhoseStepDelayComesOutNegativeDoesNotWait) {
 	EXPECT_EQ(63, screen.screenPalette()[0]);
 }
 
+TEST_F(ScreenTest, AFadeStepWithAZeroWaitStillReadsTheInput) {
+	// Delay 0 fades in one step whose wait is 0 ms: the engine's wait still
+	// makes its one pass over the input, so a quit given meanwhile is seen.
+	Kyra::Screen &screen = start();
+	std::vector<byte> target(768, 0);
+	for (int i = 0; i < 768; i += 3)
+		target[i] = 63;
+
+	rig.system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	const uint32 passes = engine->eventPasses();
+	screen.fadePalette(target.data(), 0);
+	EXPECT_EQ(63, screen.screenPalette()[0]);
+	EXPECT_EQ(passes + 1, engine->eventPasses());
+	EXPECT_EQ(0u, rig.system.pendingEventCount());
+	EXPECT_TRUE(engine->quitRequested());
+}
+
 TEST_F(ScreenTest, HiddenCursorsNestAndTheCursorIsTheShape) {
 	Kyra::Screen &screen = start();
 	const byte pixel = 1;
@@ -425,6 +442,24 @@ TEST_F(ScreenTest, TheShuffleWritesEveryPixelOnceAndKeepsTransparentOnes) {
 		}
 		EXPECT_EQ(room[c.y * SCREEN_W + c.x], rig.system.screenPixel(c.x, c.y));
 	}
+}
+
+TEST_F(ScreenTest, AShuffleStepWithNothingLeftToWaitStillReadsTheInput) {
+	// With 0 ticks a step has 0 ms left to wait out: the engine's wait still
+	// makes its pass over the input, so a quit given meanwhile ends the
+	// dissolve after its first step and the rest is copied at once.
+	Kyra::Screen &screen = start();
+	memset(screen.getPagePtr(2), 5, SCREEN_W * 200);
+	memset(screen.getPagePtr(0), 1, SCREEN_W * 200);
+	rig.system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	const uint32 passes = engine->eventPasses();
+	screen.shuffleScreen(8, 8, 16, 4, 2, 0, 0, false);
+	EXPECT_EQ(passes + 1, engine->eventPasses());
+	EXPECT_EQ(0u, rig.system.pendingEventCount());
+	EXPECT_TRUE(engine->quitRequested());
+	for (int y = 8; y < 12; ++y)
+		for (int x = 8; x < 24; ++x)
+			ASSERT_EQ(5, screen.getPagePixel(0, x, y)) << x << "," << y;
 }
 
 TEST_F(ScreenTest, StripShufflesTreatEvenAndNineteenAsTheirNeighbours) {

@@ -163,6 +163,23 @@ TEST_F(ToucheScriptTest, FlagWritesHaveTheirSideEffectsAndFlagsPastTheTableAreSa
 	}, "does not exist");
 }
 
+TEST_F(ToucheScriptTest, ARandomRangeBelowOneWarnsWithTheConditionItBroke) {
+	// Asked directly and through flag 612 in a cycle's step: the warning
+	// names the broken condition, and the answer stays 0.
+	for (int range : { 0, -5 }) {
+		SCOPED_TRACE(range);
+		int16 got = 77;
+		expectWarning([&] { got = e->getRandomNumber(range); }, "Assertion failed max > 0 (");
+		EXPECT_EQ(0, got);
+		e->_flagsTable[Touche::kFlagRandomValue] = 77;
+		expectWarning([&] {
+			result([&](Script &s) { s.op(kOpFetchWord, { range }).op(kOpSetFlag, { Touche::kFlagRandomRange }); });
+		}, "Assertion failed max > 0 (");
+		EXPECT_EQ(0, e->_flagsTable[Touche::kFlagRandomValue]);
+	}
+	e->_flagsTable[Touche::kFlagRandomRange] = 0;
+}
+
 TEST_F(ToucheScriptTest, BadByteCodeEndsTheSliceWithAWarning) {
 	struct Case {
 		const char *what;

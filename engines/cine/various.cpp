@@ -1004,12 +1004,30 @@ int16 findRelation(int16 verb, int16 count, const int16 *objects) {
 }
 
 void startObjectScript(int16 relIdx) {
-	if (relIdx < 0 || relIdx >= NUM_MAX_REL || !relTable[relIdx].data) {
+	if (relIdx < 0 || relIdx >= NUM_MAX_REL) {
 		warning("startObjectScript: relation %d has no script", relIdx);
+		return;
+	}
+	if (!relTable[relIdx].data) {
+		// Such an element would stop the game at its first run.
+		scriptWithoutCode(false);
 		return;
 	}
 	addObjectScript(relIdx, relTable[relIdx].data, relTable[relIdx].size);
 }
+
+namespace {
+
+// A restored element whose script the reloaded files no longer hold would
+// stop the game at its next run; it is stopped for good instead.
+void dropIfWithoutCode(ScriptElement &e) {
+	if (e.scriptPtr)
+		return;
+	scriptWithoutCode(false);
+	e.index = -1;
+}
+
+} // End of anonymous namespace
 
 void restoreScriptPointers() {
 	for (ScriptElement *e = globalScripts.next; e; e = e->next) {
@@ -1021,8 +1039,7 @@ void restoreScriptPointers() {
 		}
 		e->scriptPtr = scriptTable[e->index].ptr;
 		e->scriptSize = scriptTable[e->index].size;
-		if (!e->scriptPtr)
-			e->index = -1;
+		dropIfWithoutCode(*e);
 	}
 	for (ScriptElement *e = objectScripts.next; e; e = e->next) {
 		if (e->index < 0)
@@ -1033,8 +1050,7 @@ void restoreScriptPointers() {
 		}
 		e->scriptPtr = relTable[e->index].data;
 		e->scriptSize = relTable[e->index].size;
-		if (!e->scriptPtr)
-			e->index = -1;
+		dropIfWithoutCode(*e);
 	}
 }
 

@@ -1006,8 +1006,13 @@ int16 findRelation(int16 verb, int16 count, const int16 *objects) {
 }
 
 void startObjectScript(int16 relIdx) {
-	if (relIdx < 0 || relIdx >= NUM_MAX_REL || !relTable[relIdx].data) {
+	if (relIdx < 0 || relIdx >= NUM_MAX_REL) {
 		warning("startObjectScript: relation %d has no script", relIdx);
+		return;
+	}
+	if (!relTable[relIdx].data) {
+		// Such an element would stop the game at its first run.
+		scriptWithoutCode(false);
 		return;
 	}
 	addObjectScript(relIdx, relTable[relIdx].data, relTable[relIdx].size);
@@ -1028,7 +1033,7 @@ void pointElementsAtCode(ScriptElement &head, int16 tableSize, Code code) {
 		}
 		code(*e);
 		if (!e->scriptPtr) {
-			warning("Assertion failed scriptElement->scriptPtr (%s, %d)", "engines/cine/script", 2166);
+			scriptWithoutCode(false);
 			e->index = -1;
 		}
 	}

@@ -303,6 +303,7 @@ TEST(AgiSaveTest, BadFilesAreRefusedAndLeaveTheGameAsItWas) {
 	version2[35] = 2;
 	std::vector<byte> version4 = good;
 	version4[35] = 4;
+	// A long log with no end record: the file ends before the log does.
 	std::vector<byte> hugeLog(good.begin(), good.end() - 3);  // drops the log end and the palette
 	for (int i = 0; i < 30000; i++) {
 		hugeLog.push_back(1);
@@ -319,7 +320,7 @@ TEST(AgiSaveTest, BadFilesAreRefusedAndLeaveTheGameAsItWas) {
 		{ "another game", other, true, Agi::errBadFileOpen },
 		{ "another game at start-up", other, false, Agi::errOK },
 		{ "not a save", garbage, true, Agi::errBadFileOpen },
-		{ "endless drawing log", hugeLog, true, Agi::errBadFileOpen },
+		{ "a drawing log the file cuts short", hugeLog, true, Agi::errBadFileOpen },
 		{ "version 2 without a palette number", version2, true, Agi::errOK },
 		{ "a later version", version4, true, Agi::errOK },
 	};

@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -339,6 +341,37 @@ TEST(Kyra1RoomEntryTest, TheRoomAndCharacterOperationsTraceTheirNamesOnTheMainCh
 			{ "::getOppositeFacingDirection(", [&] { Kyra::KyraEngine::getOppositeFacingDirection(3); } },
 			{ "::updateGemFading(", [&] { e.updateGemFading(); } },
 		});
+	});
+}
+
+// The room record, which the room change, the items and the saved games
+// all read, keeps for each item place whether the item put there still
+// waits for its position, under the name those callers know it by.
+template<class R, class = void>
+struct HasPlacePending : std::false_type {};
+template<class R>
+struct HasPlacePending<R, std::void_t<decltype(std::declval<R &>().placePending)>> : std::true_type {};
+
+template<class R>
+void expectPendingPlaces(Kyra::KyraEngine &e, R *room, int index) {
+	if constexpr (HasPlacePending<R>::value) {
+		ASSERT_EQ(12u, sizeof(room->placePending));
+		for (int place = 0; place < 12; ++place)
+			EXPECT_EQ(0, room->placePending[place]) << "place " << place << " before anything is put there";
+		e.addItemToRoom(index, 12, 3, 100, 90);
+		EXPECT_EQ(1, room->placePending[3]) << "an item put down is placed when the room is entered";
+		EXPECT_EQ(0, room->placePending[2]);
+	} else {
+		ADD_FAILURE() << "the room record has no field placePending";
+	}
+}
+
+TEST(Kyra1WorldRecordTest, TheRoomRecordMarksItemsThatWaitForAPlaceAsPlacePending) {
+	Kyra1Game game;
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		Kyra::Room *seven = e.room(7);
+		ASSERT_TRUE(seven);
+		expectPendingPlaces(e, seven, 7);
 	});
 }
 

@@ -55,6 +55,13 @@ void note(const char *name) {
 	printf("%s\n", name);
 }
 
+// print.at and print.at.v: the message m at the given row, column and
+// width, reported the same way whichever gave m.
+void printAt(AgiEngine *vm, int m, const uint8 *p) {
+	debugChannel(4, kDebugLevelScripts, "%d %d %d %d", m, p[1], p[2], p[3]);
+	printNumbered(vm, m, p[1], p[2], p[3]);
+}
+
 } // End of anonymous namespace
 
 void cmd_print(AgiEngine *vm, const uint8 *p) {
@@ -66,12 +73,11 @@ void cmd_printV(AgiEngine *vm, const uint8 *p) {
 }
 
 void cmd_printAt(AgiEngine *vm, const uint8 *p) {
-	debugChannel(4, kDebugLevelScripts, "%d %d %d %d", p[0], p[1], p[2], p[3]);
-	printNumbered(vm, p[0], p[1], p[2], p[3]);
+	printAt(vm, p[0], p);
 }
 
 void cmd_printAtV(AgiEngine *vm, const uint8 *p) {
-	printNumbered(vm, var(vm, p[0]), p[1], p[2], p[3]);
+	printAt(vm, var(vm, p[0]), p);
 }
 
 void cmd_display(AgiEngine *vm, const uint8 *p) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "engines/agi/agi.h"
 #include "engines/agi/graphics.h"
 #include "test/engines/agi/agi_rig.h"
@@ -208,6 +210,29 @@ TEST(AgiCommandsTest, ParseReadsAGameStringAndWordToStringGivesAWordBack) {
 	vm->setFlag(2, 0);
 	r.run(117, { 30 });
 	EXPECT_FALSE(vm->getFlag(2));
+}
+
+// print.at.v is print.at with the message number taken from a variable:
+// both report their message, row, column and width on the Scripts channel.
+TEST(AgiCommandsTest, PrintAtFromAVariableReportsItsArgumentsLikePrintAt) {
+	CommandRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	const int level = gDebugLevel;
+	const uint32 mask = gEngineDebugMask;
+	gDebugLevel = 4;
+	gEngineDebugMask = Agi::kDebugLevelScripts;
+	vm->setVar(40, 2);
+	vm->setFlag(15, 1);  // the message stays up without waiting
+	r.run(151, { 2, 3, 4, 20 });
+	const std::string printAt = r.out;
+	vm->setFlag(15, 1);
+	r.run(152, { 40, 3, 4, 20 });
+	const std::string printAtV = r.out;
+	gDebugLevel = level;
+	gEngineDebugMask = mask;
+	EXPECT_NE(std::string::npos, printAt.find("\n2 3 4 20\n")) << printAt;
+	EXPECT_NE(std::string::npos, printAtV.find("\n2 3 4 20\n")) << printAtV;
 }
 
 } // namespace

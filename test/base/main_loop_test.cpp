@@ -377,6 +377,25 @@ TEST_F(MainLoopTest, DebugLevelFromTheCommandLineOrTheConfiguration) {
 	gDebugLevel = -1;
 }
 
+// The level is the number its value starts with; a value that starts with
+// anything but a digit (a sign, a blank) gives level 0.
+TEST_F(MainLoopTest, DebugLevelThatDoesNotStartWithADigitIsZero) {
+	const std::vector<std::vector<const char *>> argLists = {
+		{ "--debuglevel=-2" },
+		{ "-d-1" },
+		{ "-d", " 4" },
+		{ "--debuglevel=+3" },
+	};
+	for (const std::vector<const char *> &args : argLists) {
+		SCOPED_TRACE(args.back());
+		gDebugLevel = -1;
+		run(args);
+		EXPECT_EQ(0, gDebugLevel);
+		EXPECT_NE(std::string::npos, _out.find("Debuglevel (from command line): 0\n"));
+	}
+	gDebugLevel = -1;
+}
+
 TEST_F(MainLoopTest, ExtraPathIsSearchedFourLevelsDeepDuringTheGame) {
 	const std::string extra = makeDir("extra");
 	makeDir("extra/one");

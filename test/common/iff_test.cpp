@@ -186,3 +186,37 @@ TEST(IffParser, AChunkReadStopsAtTheChunksEnd) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A chunk whose size runs past the end of its FORM still reaches the decoder,
+// read as far as the chunk goes; the walk ends damaged when the next step
+// accounts for it.
+TEST(IffParser, AChunkRunningPastItsFormIsReadBeforeTheWalkEnds) {
+	struct Case {
+		const char *what;
+		uint32 formSize;
+		std::vector<std::string> seen;
+	};
+	Bytes chunks;
+	putChunk(chunks, "EVEN", "wx");
+	putChunk(chunks, "LAST", "abcdef");
+	const Case cases[] = {
+		// The FORM ends two bytes into the last chunk's data.
+		{"data cut by the FORM", 4 + 10 + 8 + 4, {"EVEN:wx", "LAST:abcdef"}},
+		// The FORM ends right after the last chunk's header.
+		{"header only in the FORM", 4 + 10 + 8, {"EVEN:wx", "LAST:abcdef"}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Bytes bytes = form("TEST", chunks, c.formSize);
+		Common::MemoryReadStream input(bytes.data(), bytes.size());
+		Walker walker(input, 100);
+		walker.walk();
+		EXPECT_EQ(walker.seen, c.seen);
+		EXPECT_TRUE(walker.damaged());
+		EXPECT_FALSE(walker.nextChunk());
+	}
+}
+
+} // End of anonymous namespace

@@ -10,6 +10,7 @@
 #include "test/support/test_system.h"
 #include "test/support/temp_dir.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <string>
 #include <sys/stat.h>
@@ -362,6 +363,9 @@ TEST_F(MainLoopTest, DebugLevelFromTheCommandLineOrTheConfiguration) {
 	const Case cases[] = {
 		{ "", { "-d3" }, 3, true },
 		{ "", { "--debuglevel=x" }, 0, true },
+		{ "", { "-d12x" }, 12, true },
+		// A level too large for an int is the largest one, not a wrapped value.
+		{ "", { "-d99999999999" }, INT_MAX, true },
 		{ "[zivezez]\ndebuglevel=2\n", {}, 2, false },
 		{ "[zivezez]\ndebuglevel=2\n", { "-d", "5" }, 5, true },
 		{ "", {}, -1, false },

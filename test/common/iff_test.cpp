@@ -106,7 +106,9 @@ TEST(IffParser, WalksTheChunksOfAForm) {
 		{"decoder reads nothing", whole, 0, {"ODD1:", "EVEN:", "NONE:"}, false},
 		{"type only", form("TEST", {}), 100, {}, false},
 		{"odd last chunk without its pad", form("TEST", unpaddedLast), 100, {"EVEN:wx", "ODD1:abc"}, true},
-		{"chunk larger than its FORM", form("TEST", overlong), 100, {"EVEN:wx"}, true},
+		// The decoder reads what the input holds of it, zeros beyond.
+		{"chunk larger than its FORM", form("TEST", overlong), 8,
+			{"EVEN:wx", std::string("HUGE:data\0\0\0\0", 13)}, true},
 		{"bytes after the last chunk", form("TEST", trailing), 100, {"EVEN:wx"}, true},
 		{"chunk cut off by the input's end", form("TEST", truncatedChunk, 4 + 10 + 8 + 100), 8,
 			{"EVEN:wx", std::string("LONG:short\0\0\0", 13)}, false},

@@ -704,6 +704,42 @@ TEST_F(ToucheScriptTest, TheCurrentKeyCharacterSpeaksTheNextTextWhenItsNumberIsO
 	e->resetTalkQueue();
 }
 
+// The current key character named as 256 speaks the text after the one
+// given when its own number (its index, as flag 104 sets it) is odd: the
+// second player character has its lines right after the first one's.
+TEST_F(ToucheScriptTest, TheCurrentKeyCharacterNamedAs256SpeaksTheNextTextWhenItsIndexIsOdd) {
+	struct Case {
+		int16 current;
+		int16 text;
+	} cases[] = {
+		{ 0, 20 },
+		{ 1, 21 },
+		{ 2, 20 },
+		{ 3, 21 },
+	};
+	uint16 savedNums[4];
+	for (int k = 0; k < 4; ++k) {
+		savedNums[k] = e->_keyCharsTable[k].num;
+		e->_keyCharsTable[k].num = k + 1;
+	}
+	for (const Case &c : cases) {
+		e->resetTalkQueue();
+		Script s;
+		s.op(kOpFetchWord, { c.current }).op(kOpSetFlag, { Touche::kFlagCurrentKeyChar });
+		s.op(kOpStartTalk, { 256, 20 }).op(kOpStopScript);
+		run(s);
+		ASSERT_NE(e->_talkListHead, e->_talkListEnd) << "key character " << c.current;
+		const Touche::TalkEntry &t = e->_talkLines[e->_talkListHead];
+		EXPECT_EQ(c.current, t.speakerKeyChar) << "key character " << c.current;
+		EXPECT_EQ(c.text, t.textNum) << "key character " << c.current;
+		e->_keyCharsTable[0].flags &= ~Touche::kScriptPaused;
+	}
+	for (int k = 0; k < 4; ++k)
+		e->_keyCharsTable[k].num = savedNums[k];
+	e->_currentKeyCharNum = 0;
+	e->resetTalkQueue();
+}
+
 TEST_F(ToucheScriptTest, PaletteFadesSetTheMainLoopsFadeFlags) {
 	struct Case {
 		const char *what;

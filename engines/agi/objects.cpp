@@ -209,10 +209,10 @@ int AgiEngine::findWord(const char *text, int *matchedLength) const {
 			if (matched < len && q < length && dict[q] == (uint8)(text[matched] ^ 0xFF)) {
 				matched++;
 				if (text[matched] == 0 || text[matched] == ' ') {
-					if (q + 2 < length) {
-						id = (dict[q + 1] << 8) | dict[q + 2];
-						*matchedLength = matched;
-					}
+					// q lies inside the file, so both group bytes lie at worst in
+					// the zero padding kept behind it: a file cut there gives group 0.
+					id = (dict[q + 1] << 8) | dict[q + 2];
+					*matchedLength = matched;
 				}
 			}
 		}

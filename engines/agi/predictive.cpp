@@ -96,7 +96,6 @@ void PredictiveDictionary::insertPredictiveWord(const char *word) {
 		n = n->children[k];
 	}
 	n->words.push_back(word);
-	_words++;
 }
 
 bool PredictiveDictionary::load(const char *fileName) {
@@ -137,8 +136,11 @@ bool PredictiveDictionary::load(const char *fileName) {
 				p++;
 			if (*p)
 				*p++ = 0;
-			if (*w)
+			if (*w) {
+				// A word off the keypad is read, and counted, but not placed.
+				_words++;
 				insertPredictiveWord(w);
+			}
 		}
 	}
 	debug(0, "Loaded %d lines with %d words", _lines, _words);

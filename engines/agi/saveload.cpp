@@ -29,11 +29,18 @@ enum {
 	kLogEntrySize = 15,
 	kVisibleSlots = 12,
 	kLastFirstSlot = 88,
-	kHighestSlot = 99,
-	// A drawing log longer than this comes from a damaged file.
-	kMaxLogEntries = 20000,
-	kMaxSaveFileSize = 11964 + 2 * 255 + kLogEntrySize * kMaxLogEntries + 2
+	kHighestSlot = 99
 };
+
+// The scroll bar's thumb, as a line of the slot list (0 and 11 hold the
+// arrows): it moves from line 1 to 10 as the first slot goes from 0 to 88.
+int slotThumbLine(int firstSlot) {
+	if (firstSlot == 0)
+		return 1;
+	if (firstSlot == kLastFirstSlot)
+		return 10;
+	return MIN(8 * firstSlot / 87 + 2, 9);
+}
 
 class SaveWriter {
 public:
@@ -256,7 +263,8 @@ int AgiEngine::loadGame(const char *fileName, bool checkId) {
 	for (;;) {
 		uint32 got = in->read(chunk, sizeof(chunk));
 		data.appendGrowing(chunk, got);
-		if (got < sizeof(chunk) || data.size() > kMaxSaveFileSize)
+		// The file itself bounds the drawing log: it is read to its end.
+		if (got < sizeof(chunk))
 			break;
 	}
 	delete in;
@@ -328,11 +336,6 @@ int AgiEngine::loadGame(const char *fileName, bool checkId) {
 		e.type = (uint8)type;
 		for (int k = 0; k < 7; k++)
 			e.p[k] = (int16)r.s16();
-		if (img->log.size() >= (uint)kMaxLogEntries) {
-			warning("Saved game %s has a drawing log without end, game not restored", fileName);
-			delete img;
-			return errBadFileOpen;
-		}
 		img->log.push_back(e);
 	}
 	img->agipal = version > 2 ? r.s16() : 0;
@@ -513,14 +516,7 @@ void AgiEngine::drawSlotList(char descriptions[][40], int active) {
 		_gfx->drawChar(8 * column, 8 * row, ' ', 15, 7, true);
 	_gfx->drawChar(8 * column, 8 * 7, '^', 8, 7, false);
 	_gfx->drawChar(8 * column, 8 * 18, 'v', 8, 7, false);
-	int thumb;
-	if (_firstSlot == 0)
-		thumb = 1;
-	else if (_firstSlot == kLastFirstSlot)
-		thumb = 10;
-	else
-		thumb = (8 * _firstSlot / 87 + 2) < 9 ? 8 * _firstSlot / 87 + 2 : 9;
-	_gfx->drawChar(8 * column, 8 * (7 + thumb), ' ', 0, 0, false);
+	_gfx->drawChar(8 * column, 8 * (7 + slotThumbLine(_firstSlot)), ' ', 0, 0, false);
 	_gfx->flushUpdateArea();
 }
 
@@ -589,6 +585,7 @@ int AgiEngine::selectSlot() {
 		case BUTTON_LEFT: {
 			if (_gfx->isMouseOverButton(88, 160, kOk)) {
 				result = active;
+				debugChannel(3, kDebugLevelSavegame, "Button pressed: %d", active);
 				break;
 			}
 			if (_gfx->isMouseOverButton(184, 160, kCancel)) {
@@ -602,14 +599,15 @@ int AgiEngine::selectSlot() {
 				if (line >= 0 && line < kVisibleSlots)
 					active = line;
 			} else if (_mouse.x >= 296 && _mouse.x <= 304) {
-				int thumb = _firstSlot == 0 ? 1 : _firstSlot == kLastFirstSlot ? 10 : (8 * _firstSlot / 87 + 2 < 9 ? 8 * _firstSlot / 87 + 2 : 9);
+				// Taps beyond the bar's ends still lie above or below the thumb.
+				const int thumb = slotThumbLine(_firstSlot);
 				if (line == 0)
 					queueKey(KEY_UP);
 				else if (line == kVisibleSlots - 1)
 					queueKey(KEY_DOWN);
-				else if (line > 0 && line < thumb)
+				else if (line < thumb)
 					queueKey(KEY_UP_RIGHT);
-				else if (line > thumb && line < kVisibleSlots - 1)
+				else if (line > thumb)
 					queueKey(KEY_DOWN_RIGHT);
 			}
 			break;

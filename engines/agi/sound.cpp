@@ -129,7 +129,12 @@ void SoundMgr::convertSample(uint8 *&data, uint32 &length) {
 }
 
 void SoundMgr::stopNote(int i) {
-	_channels[i].stage = kRelease;
+	Channel &c = _channels[i];
+	c.stage = kRelease;
+	// Only the envelope fades a released note out; without it the tone
+	// would go on sounding after a stop or through a rest.
+	if (!(c.flags & kEnvelope))
+		c.volume = 0;
 	if (_playingType == kSoundFourVoice && !_pcSpeaker && i < 3)
 		stopNote(i + 4);
 }

@@ -172,8 +172,9 @@ void AgiEngine::setCel(ViewTableEntry *v, int cel) {
 		return;
 	}
 	// The last cel is numCels - 1: a cel number equal to the count names
-	// no cel and would be read past the loop's cels.
-	if (cel >= v->numCels && v->numCels > 0) {
+	// no cel and would be read past the loop's cels. A loop without cels
+	// takes only cel 0, which shows nothing.
+	if (cel >= v->numCels && cel > 0) {
 		warning("Assertion failed v->numCels >= n (%s, %d): cel %d set on object %d, whose loop has %d cels", __FILE__,
 		        __LINE__, cel, v->entry, v->numCels);
 		return;

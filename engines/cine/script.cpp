@@ -883,8 +883,12 @@ void playSampleOperands(const SampleOperands &o) {
 	if (volume < 50)
 		volume = 50;
 	g_cineSound->stopMusic();
-	if (channel > 3) {
-		warning("o1_playSample: channel %d does not exist", channel);
+	if (channel >= kAdlibChannels) {
+		// The driver would stop the game on this channel; the music is
+		// already stopped, and nothing else is played or stopped.
+		const bool playing = o.size == 0xFFFF;
+		const int sampleLine = g_cine->getGameType() == GType_FW ? kAdlibInsPlaySampleLine : kAdlibAdlPlaySampleLine;
+		adlibChannelCheckFailed(playing ? sampleLine : kAdlibStopChannelLine, false);
 		return;
 	}
 	if (o.size == 0xFFFF)
@@ -1296,13 +1300,19 @@ int stopObjectScript(int16 idx) {
 	return stopInList(objectScripts, idx);
 }
 
+void scriptWithoutCode(bool fatal) {
+	if (fatal)
+		error("Assertion failed scriptElement->scriptPtr (%s, %d)", "engines/cine/script", 2166);
+	warning("Assertion failed scriptElement->scriptPtr (%s, %d)", "engines/cine/script", 2166);
+}
+
 void executeScript(ScriptElement *scriptElement, uint16 mode) {
 	if (!scriptElement)
 		error("Assertion failed scriptElement (%s, %d)", "engines/cine/script", 2160);
 	if (scriptElement->index == -1)
 		return;
 	if (!scriptElement->scriptPtr)
-		error("Assertion failed scriptElement->scriptPtr (%s, %d)", "engines/cine/script", 2166);
+		scriptWithoutCode(true);
 	_currentMode = mode;
 	_currentScriptElement = scriptElement;
 	_currentScriptPtr = scriptElement->scriptPtr;

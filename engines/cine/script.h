@@ -78,6 +78,9 @@ ScriptElement *addObjectScript(int16 idx, const byte *code, uint16 size);
 int stopGlobalScript(int16 idx);
 int stopObjectScript(int16 idx);
 
+// An element without code cannot run: the runner stops the game on one;
+// callers that can leave it out warn with the same check instead.
+void scriptWithoutCode(bool fatal);
 void executeScript(ScriptElement *scriptElement, uint16 mode);
 void runObjectScripts();
 void runGlobalScripts();

@@ -116,9 +116,15 @@ AdlibSoundDriver::~AdlibSoundDriver() {
 	oplDestroy(_opl);
 }
 
-void AdlibSoundDriver::checkChannel(int channel, int line) const {
-	if (channel < 0 || channel >= 4)
+void adlibChannelCheckFailed(int line, bool fatal) {
+	if (fatal)
 		error("Assertion failed channel < 4 (%s, %d)", "engines/cine/sound", line);
+	warning("Assertion failed channel < 4 (%s, %d)", "engines/cine/sound", line);
+}
+
+void AdlibSoundDriver::checkChannel(int channel, int line) const {
+	if (channel < 0 || channel >= kAdlibChannels)
+		adlibChannelCheckFailed(line, true);
 }
 
 void AdlibSoundDriver::writeRegister(int reg, int value) {
@@ -226,7 +232,7 @@ void AdlibSoundDriver::setupInstrument(const byte *data, int channel) {
 }
 
 void AdlibSoundDriver::stopChannel(int channel) {
-	checkChannel(channel, 272);
+	checkChannel(channel, kAdlibStopChannelLine);
 	Common::StackLock guard(_lock);
 	const AdlibInstrument &ins = _instrumentsTable[channel];
 	if (ins.mode == 0) {
@@ -303,7 +309,7 @@ void AdlibSoundDriverINS::setChannelFrequency(int channel, int frequency) {
 }
 
 void AdlibSoundDriverINS::playSample(const byte *data, int size, int channel, int) {
-	checkChannel(channel, 469);
+	checkChannel(channel, kAdlibInsPlaySampleLine);
 	if (!data || size < kInsSampleLeadIn + kInsInstrumentSize) {
 		warning("AdLib sample of %d bytes holds no instrument", size);
 		return;
@@ -366,7 +372,7 @@ void AdlibSoundDriverADL::setChannelFrequency(int channel, int frequency) {
 }
 
 void AdlibSoundDriverADL::playSample(const byte *data, int size, int channel, int) {
-	checkChannel(channel, 540);
+	checkChannel(channel, kAdlibAdlPlaySampleLine);
 	if (!data || size < kAdlInstrumentSize) {
 		warning("AdLib sample of %d bytes holds no instrument", size);
 		return;

@@ -89,6 +89,19 @@ struct AdlibInstrument {
 	byte fixedNote;
 };
 
+// The AdLib drivers have four channels; every channel operation checks its
+// channel and names its own line when the check fails.
+enum {
+	kAdlibChannels = 4,
+	kAdlibStopChannelLine = 272,
+	kAdlibInsPlaySampleLine = 469,
+	kAdlibAdlPlaySampleLine = 540
+};
+
+// The failed channel check: fatal inside the drivers; a caller that can
+// go on without the sound warns with the same text instead.
+void adlibChannelCheckFailed(int line, bool fatal);
+
 class AdlibSoundDriver : public PCSoundDriver, public Audio::AudioStream {
 public:
 	explicit AdlibSoundDriver(Audio::Mixer *mixer);

@@ -170,13 +170,15 @@ void restoreBackground() {
 		return;
 	const byte *below = scrollBgSlot < kNumBackgroundSlots ? backgroundSlots[scrollBgSlot] : 0;
 	// A scroll outside the page, or without a second background, shows
-	// the current one unscrolled.
-	if (additionalBgVScroll <= 0 || additionalBgVScroll >= kScreenHeight || !below) {
+	// the current one unscrolled. A scroll of the whole page shows only
+	// the background below.
+	if (additionalBgVScroll <= 0 || additionalBgVScroll > kScreenHeight || !below) {
 		copyPage(current, workPage);
 		return;
 	}
 	const int split = kScreenHeight - additionalBgVScroll;
-	memcpy(workPage, current + additionalBgVScroll * kScreenWidth, split * kScreenWidth);
+	if (split > 0)
+		memcpy(workPage, current + additionalBgVScroll * kScreenWidth, split * kScreenWidth);
 	memcpy(workPage + split * kScreenWidth, below, additionalBgVScroll * kScreenWidth);
 }
 
@@ -1004,38 +1006,50 @@ int16 findRelation(int16 verb, int16 count, const int16 *objects) {
 }
 
 void startObjectScript(int16 relIdx) {
-	if (relIdx < 0 || relIdx >= NUM_MAX_REL || !relTable[relIdx].data) {
+	if (relIdx < 0 || relIdx >= NUM_MAX_REL) {
 		warning("startObjectScript: relation %d has no script", relIdx);
+		return;
+	}
+	if (!relTable[relIdx].data) {
+		// Such an element would stop the game at its first run.
+		scriptWithoutCode(false);
 		return;
 	}
 	addObjectScript(relIdx, relTable[relIdx].data, relTable[relIdx].size);
 }
 
+namespace {
+
+// An element whose code the reloaded files no longer hold would end the game
+// at its next run; it is stopped instead, with the check that run would fail.
+template<typename Code>
+void pointElementsAtCode(ScriptElement &head, int16 tableSize, Code code) {
+	for (ScriptElement *e = head.next; e; e = e->next) {
+		if (e->index < 0)
+			continue;
+		if (e->index >= tableSize) {
+			e->index = -1;
+			continue;
+		}
+		code(*e);
+		if (!e->scriptPtr) {
+			scriptWithoutCode(false);
+			e->index = -1;
+		}
+	}
+}
+
+} // End of anonymous namespace
+
 void restoreScriptPointers() {
-	for (ScriptElement *e = globalScripts.next; e; e = e->next) {
-		if (e->index < 0)
-			continue;
-		if (e->index >= NUM_MAX_SCRIPT) {
-			e->index = -1;
-			continue;
-		}
-		e->scriptPtr = scriptTable[e->index].ptr;
-		e->scriptSize = scriptTable[e->index].size;
-		if (!e->scriptPtr)
-			e->index = -1;
-	}
-	for (ScriptElement *e = objectScripts.next; e; e = e->next) {
-		if (e->index < 0)
-			continue;
-		if (e->index >= NUM_MAX_REL) {
-			e->index = -1;
-			continue;
-		}
-		e->scriptPtr = relTable[e->index].data;
-		e->scriptSize = relTable[e->index].size;
-		if (!e->scriptPtr)
-			e->index = -1;
-	}
+	pointElementsAtCode(globalScripts, NUM_MAX_SCRIPT, [](ScriptElement &e) {
+		e.scriptPtr = scriptTable[e.index].ptr;
+		e.scriptSize = scriptTable[e.index].size;
+	});
+	pointElementsAtCode(objectScripts, NUM_MAX_REL, [](ScriptElement &e) {
+		e.scriptPtr = relTable[e.index].data;
+		e.scriptSize = relTable[e.index].size;
+	});
 }
 
 void openVerbMenu() {
@@ -1491,7 +1505,7 @@ void applySave(const SavedGame &g) {
 	if (g_cine->getGameType() == GType_FW) {
 		for (int i = 0; i < NUM_MAX_OBJECT; ++i) {
 			if (objectTable[i].transColor > NUM_MAX_ANIMDATA) {
-				warning("The saved object %d has the colour %d", i, objectTable[i].transColor);
+				warning("Assertion failed part >= 0 && part <= NUM_MAX_ANIMDATA (%s, %d)", "engines/cine/various", 1220);
 				objectTable[i].transColor = 0;
 			}
 		}
@@ -1540,7 +1554,7 @@ void applySave(const SavedGame &g) {
 		const SavedNode n = readNode(overlays);
 		const int16 *v = n.values;
 		if (!nodeObjectValid(v[1], v[0])) {
-			warning("The saved game names object %d in an overlay", v[0]);
+			warning("Assertion failed currentOverlay->objIdx <= NUM_MAX_OBJECT (%s, %d)", "engines/cine/various", 1210);
 			continue;
 		}
 		OverlayEntry *node = newOverlayNode((uint16)v[0], (uint16)v[1]);

@@ -26,7 +26,6 @@ void Game::freeInfogrames() {
 }
 
 void Game::loadInfogramesInstruments(const char *name) {
-	debugChannel(1, kDebugMusic, "Loading Infogrames instrument file \"%s\"", name);
 	_vm->mixer()->stopHandle(_infogramesHandle);
 	delete _infogramesPlayer;
 	_infogramesPlayer = 0;

@@ -180,8 +180,9 @@ void Goblin::exchangeItems(int16 index, int16 itemId) {
 
 	Map &map = *_vm->_map;
 	replaceInGrid(map, _itemLayer, itemId, putId);
-	// Ids past the places have none to hand over.
-	if (itemId >= 0 && itemId < kItems && putId >= 0 && putId < kItems) {
+	// Only an item that has a place of its own hands it over; the item
+	// taking it can be any id the map has room for, loaded place or not.
+	if (itemId >= 0 && itemId < kItems && putId >= 0 && putId < Map::kItemPlaces) {
 		map._itemPlaces[putId] = map._itemPlaces[itemId];
 		map._itemPlaces[itemId] = Map::ItemPlace{ 0, 0, 0 };
 	}

@@ -1108,8 +1108,10 @@ static bool infogramesName(Inter_v2 &inter, GobEngine *vm, const char *extension
 
 void Inter_v2::o2_loadInfogramesIns(GoblinOpParams &) {
 	char name[kInfogramesNameChars + 5];
-	if (infogramesName(*this, _vm, ".INS", name, sizeof(name)))
-		_vm->_game->loadInfogramesInstruments(name);
+	if (!infogramesName(*this, _vm, ".INS", name, sizeof(name)))
+		return;
+	debugChannel(1, kDebugMusic, "Loading Infogrames instrument file \"%s\"", name);
+	_vm->_game->loadInfogramesInstruments(name);
 }
 
 void Inter_v2::o2_playInfogrames(GoblinOpParams &) {

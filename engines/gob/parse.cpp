@@ -323,7 +323,16 @@ int16 Parse::fetchArrayElement(const Version &version) {
 }
 
 int16 Parse::fetchCharIndex(const Version &version) {
-	const int16 index = evalValExpr(version, kTokEndSubscript);
+	return evalValExpr(version, kTokEndSubscript);
+}
+
+int16 Parse::fetchTargetCharIndex(const Version &version) {
+	if (peekByte() != kTokCharIndex)
+		return 0;
+	fetchByte();
+	// Only a store target names the byte it picks: operands read theirs
+	// silently.
+	const int16 index = fetchCharIndex(version);
 	debugChannel(5, kDebugParser, "parse subscript = %d", index);
 	return index;
 }
@@ -742,20 +751,15 @@ int16 Parse::evalVarIndex(const Version &version) {
 		case kTokVarString:
 			offset = (int16)(index * 4);
 			debugChannel(5, kDebugParser, "oper = %d", peekByte());
-			if (t == kTokVarString && peekByte() == kTokCharIndex) {
-				fetchByte();
-				offset = (int16)(offset + fetchCharIndex(version));
-			}
+			if (t == kTokVarString)
+				offset = (int16)(offset + fetchTargetCharIndex(version));
 			break;
 		case kTokArray32:
 			offset = (int16)((index + fetchArrayElement(version)) * 4);
 			break;
 		case kTokArrayString:
 			offset = (int16)(index * 4 + fetchArrayElement(version) * _vm->_global->_varRecordSize * 4);
-			if (peekByte() == kTokCharIndex) {
-				fetchByte();
-				offset = (int16)(offset + fetchCharIndex(version));
-			}
+			offset = (int16)(offset + fetchTargetCharIndex(version));
 			break;
 		case kTokArray8:
 			offset = (int16)(index + fetchArrayElement(version));

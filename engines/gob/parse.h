@@ -83,6 +83,8 @@ private:
 	// Offset of an array element: the descriptor and its subscripts.
 	int16 fetchArrayElement(const Version &version);
 	int16 fetchCharIndex(const Version &version);
+	// A store target's optional character index (0 without the marker).
+	int16 fetchTargetCharIndex(const Version &version);
 	bool enterNesting();
 
 	int32 readVar32(int32 offset) const;

@@ -405,7 +405,7 @@ void Scenery::updateStatic(int16 orderFrom, byte index, byte layer) {
 	if (layer >= desc.layersCount || orderFrom > kDrawOrders - 1)
 		return;
 	const StaticLayer &l = desc.layers[layer];
-	for (int order = orderFrom < 0 ? 0 : orderFrom; order < kDrawOrders; order++) {
+	for (int order = orderFrom; order < kDrawOrders; order++) {
 		for (int16 i = 0; i < l.planesCount; i++) {
 			const StaticPlane &plane = l.planes[i];
 			if (plane.drawOrder != order)

@@ -10,6 +10,7 @@
 #include "engines/agi/graphics.h"
 #include "test/engines/agi/agi_rig.h"
 #include "test/support/console_reply.h"
+#include "test/support/debug_capture.h"
 
 #include <stdio.h>
 #include <string>
@@ -306,6 +307,33 @@ TEST(AgiPredictiveTest, ZeroEndsTheMatchAndBackTakesTheSpaceAway) {
 		EXPECT_FALSE(vm->runPredictiveInput());
 		EXPECT_STREQ("good", vm->_predictiveResult);
 		EXPECT_EQ(0, vm->_game.window.active);
+	}
+}
+
+// The load reports the lines that hold something and every word it read
+// after a line's first token, also the words it could not place on the
+// keypad.
+TEST(AgiPredictiveTest, LoadingTheDictionaryCountsItsLinesAndTheWordsRead) {
+	struct Case {
+		const char *name;
+		const char *text;
+		const char *report;
+	};
+	const Case cases[] = {
+		{ "empty lines are not counted", "4663 good home\n\n43556 hello\n", "Loaded 2 lines with 3 words" },
+		{ "a word with a character off the keypad is read but not placed", "  x hello w_rld  \n",
+		  "Loaded 1 lines with 2 words" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ConsoleRig r;
+		ASSERT_TRUE(r.vm);
+		FILE *f = fopen((r.rig.path() + "/pred.txt").c_str(), "w");
+		ASSERT_TRUE(f);
+		fputs(c.text, f);
+		fclose(f);
+		const std::string out = TestSupport::debugOutput(0, 0, [&] { r.vm->loadPredictiveDictionary(); });
+		EXPECT_NE(std::string::npos, out.find(c.report)) << out;
 	}
 }
 

@@ -235,4 +235,32 @@ TEST(AgiDictionaryTest, BrokenDictionariesFindNothingAndStayInside) {
 	EXPECT_EQ(-1, r.vm->findWord("tree", &length));
 }
 
+TEST(AgiDictionaryTest, ALastWordCutBeforeItsGroupReadsTheZeroPadding) {
+	GameSpec game;
+	game.words = { { "apple", 1 } };
+	ObjectsRig r(game);
+	ASSERT_TRUE(r.vm);
+	// The file ends right after the last character of its last word: the
+	// group number comes from the zero bytes kept behind the dictionary.
+	const Bytes whole = writeWords({ { "apple", 1 }, { "zebra", 3 } });
+	FILE *f = fopen((r.rig.path() + "/groupless.tok").c_str(), "wb");
+	ASSERT_TRUE(f);
+	fwrite(whole.data(), 1, whole.size() - 2, f);
+	fclose(f);
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(Agi::errOK, r.vm->loadDictionary("groupless.tok"));
+	testing::internal::GetCapturedStdout();
+	int length = -1;
+	EXPECT_EQ(1, r.vm->findWord("apple", &length));
+	EXPECT_EQ(5, length);
+	EXPECT_EQ(0, r.vm->findWord("zebra", &length));
+	EXPECT_EQ(5, length);
+	// Group 0 is an ignored word: the line keeps only the known one.
+	r.vm->setVar(Agi::vWordNotFound, 0);
+	r.vm->parseInputWords("zebra apple");
+	ASSERT_EQ(1, r.vm->_game.numEgoWords);
+	EXPECT_EQ(1, r.vm->_game.egoWords[0].id);
+	EXPECT_EQ(0, r.vm->getVar(Agi::vWordNotFound));
+}
+
 } // namespace

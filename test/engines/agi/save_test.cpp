@@ -10,6 +10,7 @@
 #include "engines/agi/graphics.h"
 #include "engines/agi/picture.h"
 #include "test/engines/agi/agi_rig.h"
+#include "test/support/debug_capture.h"
 #include "test/support/failing_saves.h"
 
 #include <string.h>
@@ -196,6 +197,29 @@ TEST(AgiSaveTest, RestoreBringsBackTheGame) {
 	EXPECT_EQ(0x42, vm->_game.sbuf[80 * 160 + 80]);
 }
 
+// The drawing log grows with every view added to the picture while a room
+// lasts; a save holding a long log comes back whole, or the game would
+// write saves it then refuses to restore.
+TEST(AgiSaveTest, ALongDrawingLogIsRestoredWhole) {
+	SaveRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	enum { kEntries = 25000 };
+	vm->clearDrawingLog();
+	for (int i = 0; i < kEntries; i++)
+		vm->logDrawing(Agi::kDrawingAddToPicture, 1, 0, 0, 10 + i % 100, 100, 15, 4);
+	ASSERT_EQ(Agi::errOK, vm->saveGame("kq1.005", "long log"));
+	EXPECT_EQ(11966u + 2 * 2 + 15u * kEntries, r.readBack("kq1.005").size());
+	vm->clearDrawingLog();
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	const int result = vm->loadGame("kq1.005", true);
+	const std::string err = testing::internal::GetCapturedStderr();
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(Agi::errOK, result) << err;
+	EXPECT_EQ(kEntries, vm->drawingLogCount());
+}
+
 TEST(AgiSaveTest, TheGameStateAndTheLogicsStartsComeBack) {
 	SaveRig r;
 	ASSERT_TRUE(r.vm);
@@ -279,6 +303,7 @@ TEST(AgiSaveTest, BadFilesAreRefusedAndLeaveTheGameAsItWas) {
 	version2[35] = 2;
 	std::vector<byte> version4 = good;
 	version4[35] = 4;
+	// A long log with no end record: the file ends before the log does.
 	std::vector<byte> hugeLog(good.begin(), good.end() - 3);  // drops the log end and the palette
 	for (int i = 0; i < 30000; i++) {
 		hugeLog.push_back(1);
@@ -295,7 +320,7 @@ TEST(AgiSaveTest, BadFilesAreRefusedAndLeaveTheGameAsItWas) {
 		{ "another game", other, true, Agi::errBadFileOpen },
 		{ "another game at start-up", other, false, Agi::errOK },
 		{ "not a save", garbage, true, Agi::errBadFileOpen },
-		{ "endless drawing log", hugeLog, true, Agi::errBadFileOpen },
+		{ "a drawing log the file cuts short", hugeLog, true, Agi::errBadFileOpen },
 		{ "version 2 without a palette number", version2, true, Agi::errOK },
 		{ "a later version", version4, true, Agi::errOK },
 	};
@@ -453,6 +478,66 @@ TEST(AgiSaveTest, TheSlotChooserScrollsWithinTheHundredSlots) {
 		EXPECT_EQ(c.line, vm->selectSlot());
 		EXPECT_EQ(c.firstSlotAfter, vm->_firstSlot);
 		EXPECT_EQ(0, vm->_game.window.active);
+	}
+}
+
+// On the scroll bar's column, a tap above the thumb pages up and one below
+// it pages down, also where it falls above or below the bar itself; the
+// thumb itself and the arrows' cells keep their own meaning.
+TEST(AgiSaveTest, TapsAboveOrBelowTheThumbPageTheSlotChooser) {
+	struct Case {
+		const char *name;
+		int y;
+		int firstSlotAfter;
+	};
+	// With slots 44 to 55 shown the thumb stands on line 6 (row 13).
+	const Case cases[] = {
+		{ "on the bar above the thumb", 8 * 10 + 4, 32 },
+		{ "on the bar below the thumb", 8 * 16 + 4, 56 },
+		{ "on the thumb", 8 * 13 + 4, 44 },
+		{ "above the bar", 8 * 5 + 4, 32 },
+		{ "below the bar", 8 * 20 + 4, 56 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		SaveRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::AgiEngine *vm = r.vm;
+		vm->_firstSlot = 44;
+		r.rig.at(100, [&r, &c] { r.rig.tap(300, c.y); });
+		r.rig.at(300, [&r] { r.rig.key(Common::KEYCODE_ESCAPE, 27); });
+		r.rig.startScript(8000);
+		vm->openWindow(8, 24, 312, 176);
+		EXPECT_EQ(-1, vm->selectSlot());
+		EXPECT_EQ(c.firstSlotAfter, vm->_firstSlot);
+	}
+}
+
+// Whether the line is chosen with Enter or with a tap on "  OK  ", the
+// debug trace names the chosen line.
+TEST(AgiSaveTest, TheSlotChooserTracesTheLineChosenByKeyOrByTap) {
+	struct Case {
+		const char *name;
+		bool tap;
+	};
+	const Case cases[] = { { "Enter", false }, { "a tap on OK", true } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		SaveRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::AgiEngine *vm = r.vm;
+		r.rig.at(100, [&r] { r.rig.key(Common::KEYCODE_DOWN); });
+		if (c.tap)
+			r.rig.at(200, [&r] { r.rig.tap(100, 164); });
+		else
+			r.rig.at(200, [&r] { r.rig.key(Common::KEYCODE_RETURN, 13); });
+		r.rig.startScript(8000);
+		vm->openWindow(8, 24, 312, 176);
+		int line = -2;
+		const std::string out =
+		    TestSupport::debugOutput(3, Agi::kDebugLevelSavegame, [&] { line = vm->selectSlot(); });
+		EXPECT_EQ(1, line);
+		EXPECT_NE(std::string::npos, out.find("Button pressed: 1")) << out;
 	}
 }
 

@@ -232,6 +232,34 @@ TEST(AgiSoundTest, ThePcSpeakerPlaysOneSquareVoice) {
 	EXPECT_EQ(1, r.vm->getFlag(200));
 }
 
+TEST(AgiSoundTest, AStoppedOrRestingNoteFallsSilentWithoutEnvelopes) {
+	struct Case {
+		const char *name;
+		const char *driver;  // null: the synthesiser with envelopes
+		int sound;
+		bool stop;         // stopped by the game, else a rest of the sound
+		int silentAfter;   // blocks of 410 samples until silence
+	};
+	const Case cases[] = {
+		{ "stopped, envelopes fade it", nullptr, 1, true, 10 },
+		{ "stopped, PC speaker", "pcspk", 1, true, 1 },
+		{ "a rest, PC speaker", "pcspk", 4, false, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		SoundRig r(c.driver);
+		ASSERT_TRUE(r.vm);
+		r.vm->startSound(c.sound, 200);
+		EXPECT_GT(SoundRig::peak(r.pull(410 * 4)), 100);
+		if (c.stop)
+			r.vm->stopSound();
+		else
+			r.pull(410 * 2);  // the note's fifth step, then the rest begins
+		r.pull(410 * c.silentAfter);
+		EXPECT_EQ(0, SoundRig::peak(r.pull(410 * 4)));
+	}
+}
+
 TEST(AgiSoundTest, ASoundOfTheGameIsHeardThroughTheMixer) {
 	for (const char *driver : { (const char *)nullptr, "pcspk" }) {
 		SCOPED_TRACE(driver ? driver : "default");

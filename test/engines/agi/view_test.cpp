@@ -172,6 +172,44 @@ TEST(AgiViewTest, RefusedLoopsAndCelsReportTheirAssertion) {
 	}
 }
 
+TEST(AgiViewTest, ACelPastALoopWithoutCelsReportsItsAssertion) {
+	GameRig rig;
+	GameSpec game;
+	game.logics[0].code = { 0x00 };
+	ViewSpec view;
+	view.loops = { LoopSpec(), { { solidCel(4, 6, 1) } } };
+	game.views[1] = view;
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	if (vm) {
+		vm->initGameState();
+		vm->loadGameResource(Agi::kResourceView, 1);
+	}
+	testing::internal::GetCapturedStdout();
+	ASSERT_TRUE(vm);
+	Agi::ViewTableEntry *v = &vm->_game.viewTable[1];
+	v->entry = 1;
+	v->xPos = 10;
+	v->yPos = 100;
+	vm->setView(v, 1);
+	ASSERT_EQ(0, v->currentLoop);
+	ASSERT_EQ(0, v->numCels);
+
+	// Cel 0 is the only number an empty loop takes without complaint.
+	testing::internal::CaptureStderr();
+	vm->setCel(v, 0);
+	EXPECT_EQ(std::string::npos, testing::internal::GetCapturedStderr().find("Assertion failed"));
+	EXPECT_EQ(0, v->currentCel);
+
+	testing::internal::CaptureStderr();
+	vm->setCel(v, 1);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(std::regex_search(warnings, std::regex("Assertion failed v->numCels >= n \\(.*view\\.cpp, [0-9]+\\)")))
+	    << warnings;
+	EXPECT_EQ(0, v->currentCel);
+}
+
 TEST(AgiViewTest, EndOfLoopAndReverseLoopSetTheirFlag) {
 	struct Case {
 		int cycle;

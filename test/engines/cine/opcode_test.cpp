@@ -149,6 +149,25 @@ public:
 	std::vector<std::string> calls;
 };
 
+// A frame of 40 zero bytes in a sample slot, and a sound that records its
+// calls, for as long as the scene lives.
+struct SampleScene {
+	explicit SampleScene(int slot) : slot(slot) {
+		Cine::AnimDataEntry &a = Cine::animDataTable[slot];
+		a.width = 10;
+		a.height = 4;
+		a.dataSize = 40;
+		a.ptr1 = new byte[40]();
+		Cine::g_cineSound = &sound;
+	}
+	~SampleScene() {
+		Cine::g_cineSound = 0;
+		Cine::freeAnimData(slot);
+	}
+	int slot;
+	RecordingSound sound;
+};
+
 // The sample opcodes on each platform: Amiga and Atari channels below 10
 // cross-fade over a pair, DOS plays only whole frames on its AdLib.
 TEST_F(CineOpcodeTest, SamplesFollowEachPlatformsRules) {
@@ -180,22 +199,44 @@ TEST_F(CineOpcodeTest, SamplesFollowEachPlatformsRules) {
 	};
 	for (const Case &c : cases) {
 		useGame(c.type, c.platform);
-		Cine::AnimDataEntry &a = Cine::animDataTable[kSampleSlot];
-		a.width = 10;
-		a.height = 4;
-		a.dataSize = 40;
-		a.ptr1 = new byte[40]();
-		RecordingSound sound;
-		Cine::g_cineSound = &sound;
+		SampleScene scene(kSampleSlot);
 		ScriptAssembler s;
 		s.op(c.opcode).u8(c.anim).u8(c.channel).be16(c.frequency).u8(c.repeat).be16(c.volume).be16(c.size);
 		s.op(0x52).u8(30).u8(0).be16(7); // the operands were all read
 		Cine::globalVars[30] = 0;
 		run(s);
-		Cine::g_cineSound = 0;
-		EXPECT_EQ(c.expected, sound.calls) << c.what;
+		EXPECT_EQ(c.expected, scene.sound.calls) << c.what;
 		EXPECT_EQ(7, Cine::globalVars[30]) << c.what;
-		Cine::freeAnimData(kSampleSlot);
+	}
+}
+
+// A DOS script that names a sample channel the AdLib does not have (4 to
+// 9 after the high channels lose 10) would stop the game in the driver's
+// channel check; the game goes on after the music stops, saying which
+// check failed.
+TEST_F(CineOpcodeTest, ADosSampleOnAChannelTheAdLibLacksWarnsWithTheDriversCheck) {
+	enum { kSampleSlot = 5 };
+	// The check names the driver operation it stands in: the Future Wars
+	// driver's sample play, or the channel stop.
+	struct Case {
+		int channel, size;
+		const char *check;
+	} cases[] = { { 4, 0xFFFF, "Assertion failed channel < 4 (engines/cine/sound, 469)" },
+		{ 9, 7, "Assertion failed channel < 4 (engines/cine/sound, 272)" },
+		{ 15, 0xFFFF, "Assertion failed channel < 4 (engines/cine/sound, 469)" } };
+	for (const Case &c : cases) {
+		useGame(Cine::GType_FW, Common::kPlatformPC);
+		SampleScene scene(kSampleSlot);
+		ScriptAssembler s;
+		s.op(0x77).u8(kSampleSlot).u8(c.channel).be16(300).u8(0).be16(60).be16(c.size);
+		s.op(0x52).u8(30).u8(0).be16(7);
+		Cine::globalVars[30] = 0;
+		testing::internal::CaptureStderr();
+		run(s);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find(c.check)) << c.channel << ": " << err;
+		EXPECT_EQ(std::vector<std::string>{ "stopMusic" }, scene.sound.calls) << c.channel;
+		EXPECT_EQ(7, Cine::globalVars[30]) << c.channel;
 	}
 }
 

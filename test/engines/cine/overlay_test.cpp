@@ -54,6 +54,18 @@ protected:
 		Cine::addOverlay(obj, Cine::kOverlaySprite);
 	}
 	byte pixel(int x, int y) const { return Cine::workPage[y * Cine::kScreenWidth + x]; }
+	// Operation Stealth with the current background's row y holding y and
+	// the scroll background (slot 3) below it holding 200 - y.
+	void useScrollBackgrounds() {
+		useGame(Cine::GType_OS);
+		static byte second[Cine::kPageSize];
+		for (int y = 0; y < Cine::kScreenHeight; ++y) {
+			memset(Cine::backgroundPage + y * Cine::kScreenWidth, y, Cine::kScreenWidth);
+			memset(second + y * Cine::kScreenWidth, 200 - y, Cine::kScreenWidth);
+		}
+		Cine::backgroundSlots[3] = second;
+		Cine::scrollBgSlot = 3;
+	}
 	// The nodes met walking the list from its first node, and from its last.
 	static int nodesForward() {
 		int n = 0;
@@ -215,15 +227,29 @@ TEST_F(CineOverlayTest, MessagesAreDrawnOnceAndTheFrameWaitsForAClick) {
 	EXPECT_EQ(nullptr, Cine::overlayList.next);
 }
 
-TEST_F(CineOverlayTest, OperationStealthScrollsBetweenTwoBackgrounds) {
-	useGame(Cine::GType_OS);
-	static byte second[Cine::kPageSize];
-	for (int y = 0; y < Cine::kScreenHeight; ++y) {
-		memset(Cine::backgroundPage + y * Cine::kScreenWidth, y, Cine::kScreenWidth);
-		memset(second + y * Cine::kScreenWidth, 200 - y, Cine::kScreenWidth);
+// A view scrolled by the page's whole height shows only the background
+// below; one row less keeps the current background's last row on top.
+TEST_F(CineOverlayTest, AScrollOfTheWholePageShowsTheScrollBackgroundAlone) {
+	useScrollBackgrounds();
+	const struct {
+		int16 scroll;
+		int row;
+		byte expected;
+	} cases[] = {
+		{ 199, 0, 199 }, { 199, 1, 200 }, { 199, 199, 200 - 198 },
+		{ 200, 0, 200 }, { 200, 50, 200 - 50 }, { 200, 199, 200 - 199 },
+	};
+	for (const auto &c : cases) {
+		Cine::additionalBgVScroll = c.scroll;
+		Cine::composeFrame();
+		EXPECT_EQ(c.expected, pixel(0, c.row)) << "scroll " << c.scroll << ", row " << c.row;
 	}
-	Cine::backgroundSlots[3] = second;
-	Cine::scrollBgSlot = 3;
+	Cine::backgroundSlots[3] = nullptr;
+	Cine::additionalBgVScroll = 0;
+}
+
+TEST_F(CineOverlayTest, OperationStealthScrollsBetweenTwoBackgrounds) {
+	useScrollBackgrounds();
 	Cine::additionalBgVScroll = 150;
 	Cine::composeFrame();
 	EXPECT_EQ(150, pixel(0, 0));

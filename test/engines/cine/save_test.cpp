@@ -270,6 +270,54 @@ TEST_F(CineSaveTest, FilesASavedGameNamesThatTheGameLacksWarnWithTheLoadersCheck
 	}
 }
 
+// Values of a saved game that the next frame would stop on are made safe
+// by the restore; the warning is the check that would have stopped.
+TEST_F(CineSaveTest, DamagedValuesOfARestoredGameWarnWithTheChecksTheyWouldFail) {
+	// With no elements saved, the overlay count is at 14862 and the first
+	// node's object at 14872; a lone global element's index is at 15064, a
+	// lone object element's at 15066.
+	struct Case {
+		const char *what;
+		std::function<void()> setUp;
+		size_t at;
+		int value;
+		const char *check;
+	};
+	const Case cases[] = {
+		{ "an object whose colour names no frame", [] { Cine::objectTable[7].transColor = 300; }, 0, 0,
+		  "Assertion failed part >= 0 && part <= NUM_MAX_ANIMDATA (engines/cine/various, 1220)" },
+		{ "an overlay node naming no object", [] { Cine::addOverlay(1, Cine::kOverlaySprite); }, 14872, 300,
+		  "Assertion failed currentOverlay->objIdx <= NUM_MAX_OBJECT (engines/cine/various, 1210)" },
+		{ "a global element whose script the part does not hold", [] { Cine::addGlobalScript(1); }, 15064, 7,
+		  "Assertion failed scriptElement->scriptPtr (engines/cine/script, 2166)" },
+		{ "an object element whose relation the part does not hold", [] { Cine::startObjectScript(0); }, 15066, 9,
+		  "Assertion failed scriptElement->scriptPtr (engines/cine/script, 2166)" },
+	};
+	for (const Case &c : cases) {
+		Cine::freeGlobalScripts();
+		Cine::resetGlobalScripts();
+		Cine::freeObjectScripts();
+		Cine::resetObjectScripts();
+		Cine::freeOverlayList();
+		Cine::objectTable[7].transColor = 0;
+		c.setUp();
+		ASSERT_TRUE(Cine::writeGameToSlot("fw.6")) << c.what;
+		Bytes file = readSave(*_rig.saveManager, "fw.6");
+		if (c.at) {
+			ASSERT_GT(file.size(), c.at + 1) << c.what;
+			file[c.at] = (byte)(c.value >> 8);
+			file[c.at + 1] = (byte)c.value;
+			writeSave(*_rig.saveManager, "fw.6", file);
+		}
+		testing::internal::CaptureStderr();
+		const bool loaded = Cine::loadGameFromSlot("fw.6");
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(loaded) << c.what;
+		EXPECT_NE(std::string::npos, err.find(c.check)) << c.what << ":\n" << err;
+	}
+	Cine::objectTable[7].transColor = 0;
+}
+
 // The save folder, with the order in which the game opens files for saving
 // and names that it is refused.
 class OrderedSaves : public DefaultSaveFileManager {

@@ -356,6 +356,58 @@ TEST_F(CineScriptTest, ObjectScriptsThatStartEachOtherEndTheFrame) {
 	Cine::releaseRelTable();
 }
 
+// A script without code cannot run: an object script started by a script
+// or by a command, or an element of a restored game whose script or
+// relation the reloaded files no longer hold, would stop the game where
+// the runner checks the element's code. The game goes on, saying which
+// check failed, and nothing of such an element ever runs.
+TEST_F(CineScriptTest, ScriptsWithoutCodeWarnWithTheRunnersCheck) {
+	useGame(Cine::GType_OS);
+	const char *const kCheck = "Assertion failed scriptElement->scriptPtr (";
+	const int kStartObjectScript = 0x8B;
+	Cine::releaseRelTable();
+	ScriptAssembler s;
+	s.op(kStartObjectScript).u8(7);
+	setGlobal(s, 30, 7).op(kOpBreak).op(kOpEndScript);
+	start(0, s);
+	Cine::globalVars[30] = 0;
+	testing::internal::CaptureStderr();
+	frame();
+	frame();
+	std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find(kCheck)) << "started by a script: " << err;
+	EXPECT_EQ(7, global(30)) << "the starting script goes on";
+
+	testing::internal::CaptureStderr();
+	Cine::startObjectScript(9);
+	frame();
+	err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find(kCheck)) << "started by a command: " << err;
+	for (Cine::ScriptElement *e = Cine::objectScripts.next; e; e = e->next)
+		EXPECT_EQ(-1, e->index) << "an element without code never runs";
+
+	// Restored elements: global script 12 and relation 4 have no code.
+	Cine::freeGlobalScripts();
+	Cine::resetGlobalScripts();
+	Cine::freeObjectScripts();
+	Cine::resetObjectScripts();
+	for (Cine::ScriptElement *head : { &Cine::globalScripts, &Cine::objectScripts }) {
+		Cine::ScriptElement *e = new Cine::ScriptElement();
+		e->index = head == &Cine::globalScripts ? 12 : 4;
+		head->next = e;
+	}
+	testing::internal::CaptureStderr();
+	Cine::restoreScriptPointers();
+	frame();
+	err = testing::internal::GetCapturedStderr();
+	size_t found = 0;
+	for (size_t at = err.find(kCheck); at != std::string::npos; at = err.find(kCheck, at + 1))
+		++found;
+	EXPECT_EQ(2u, found) << "one for each restored element: " << err;
+	EXPECT_EQ(-1, Cine::globalScripts.next->index);
+	EXPECT_EQ(-1, Cine::objectScripts.next->index);
+}
+
 TEST_F(CineScriptTest, DamagedScriptsCannotHangOrRunPastTheirCode) {
 	ScriptAssembler endless;
 	endless.op(kOpLabel).u8(0).op(kOpAddVar).u8(0).u8(0).be16(1).op(kOpGoto).u8(0);

@@ -23,6 +23,7 @@
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
+#include "test/support/debug_capture.h"
 #include "test/support/game_driver.h"
 #include "test/support/infogrames_writer.h"
 #include "test/support/temp_dir.h"
@@ -1083,15 +1084,32 @@ TEST_F(GobVersion2PlayTest, ScriptsStackVariablesCallTotsPlayInfogramesMusicAndS
 
 namespace {
 
+// A later-version script with its music component; the bank has one
+// instrument and the song ("song.dum") one note.
+class GobInfogramesMusic : public testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_NE(nullptr, rig.engine);
+		rig.useLaterVersion(new Gob::Inter_v2(rig.engine.get()), 400);
+		TestSupport::Score score;
+		score.lists[0] = { 1, 0xFF };
+		score.blocks.push_back({ 0x80, 0x31, 0xFF });
+		rig.game->writeFile("song.dum", score.build().bytes());
+	}
+	void TearDown() override {
+		if (rig.engine)
+			rig.endLaterVersion();
+	}
+
+	GobFixture::Rig rig{ GobFixture::kVersion2 };
+	const Bytes bank = TestSupport::bankFile({ { std::vector<byte>(64, 50), 0, 32, 32 } }).bytes();
+};
+
 // The script names the music's files by a string variable: a name going up
 // out of the game's folders loads nothing.
-TEST(GobInfogramesMusic, AFileOutsideTheGamesFoldersIsNotLoaded) {
-	GobFixture::Rig rig(GobFixture::kVersion2);
-	ASSERT_NE(nullptr, rig.engine);
-	rig.useLaterVersion(new Gob::Inter_v2(rig.engine.get()), 400);
+TEST_F(GobInfogramesMusic, AFileOutsideTheGamesFoldersIsNotLoaded) {
 	Gob::GobEngine &vm = *rig.engine;
 	vm._noMusic = false;
-	const Bytes bank = TestSupport::bankFile({ { std::vector<byte>(64, 50), 0, 32, 32 } }).bytes();
 	const std::string game = rig.game->path();
 	const std::string beside = game.substr(0, game.rfind('/')) + "/farbank.ins";
 	FILE *f = fopen(beside.c_str(), "wb");
@@ -1109,17 +1127,9 @@ TEST(GobInfogramesMusic, AFileOutsideTheGamesFoldersIsNotLoaded) {
 	EXPECT_NE(std::string::npos, w.find("refused")) << w;
 }
 
-TEST(GobInfogramesMusic, TheMusicOpcodesLoadPlayStopAndStartAgain) {
-	GobFixture::Rig rig(GobFixture::kVersion2);
-	ASSERT_NE(nullptr, rig.engine);
-	rig.useLaterVersion(new Gob::Inter_v2(rig.engine.get()), 400);
+TEST_F(GobInfogramesMusic, TheMusicOpcodesLoadPlayStopAndStartAgain) {
 	Gob::GobEngine &vm = *rig.engine;
 	Gob::Game &game = *vm._game;
-	TestSupport::Score score;
-	score.lists[0] = { 1, 0xFF };
-	score.blocks.push_back({ 0x80, 0x31, 0xFF });
-	const Bytes bank = TestSupport::bankFile({ { std::vector<byte>(64, 50), 0, 32, 32 } }).bytes();
-	rig.game->writeFile("song.dum", score.build().bytes());
 	rig.game->writeFile("song.ins", bank);
 	rig.game->writeFile("broken.dum", Bytes(8, 0));
 	auto run = [&](const std::vector<Bytes> &commands) {
@@ -1168,7 +1178,30 @@ TEST(GobInfogramesMusic, TheMusicOpcodesLoadPlayStopAndStartAgain) {
 	EXPECT_NE(std::string::npos, w.find("Couldn't load infogrames music")) << w;
 	EXPECT_EQ(nullptr, game._infogramesPlayer);
 	EXPECT_FALSE(playing());
-	rig.endLaterVersion();
+}
+
+TEST_F(GobInfogramesMusic, TheDefaultBankOfASongIsTakenWithoutTheInstrumentOpcodesLine) {
+	// The "Music" channel tells the instrument opcode's file and the song's;
+	// the bank a song takes when it has none of its own has no line.
+	Gob::GobEngine &vm = *rig.engine;
+	vm._noMusic = false;
+	rig.game->writeFile("song.ins", bank);
+	rig.game->writeFile("i1.ins", bank);
+	auto lines = [&](const Bytes &command) {
+		TotFile tot;
+		tot.version = '2';
+		tot.script = block({ cmd(0, 9, { strVar(60), expr({ str("song") }) }), command });
+		return TestSupport::debugOutput(1, Gob::kDebugMusic, [&] { rig.runTot(tot); });
+	};
+
+	std::string out = lines(goblinCall(10, { 60 }));
+	EXPECT_NE(nullptr, vm._game->_infogramesInstruments);
+	EXPECT_NE(nullptr, vm._game->_infogramesPlayer);
+	EXPECT_NE(std::string::npos, out.find("Playing Infogrames music file \"song.DUM\"")) << out;
+	EXPECT_EQ(std::string::npos, out.find("Loading Infogrames instrument file")) << out;
+
+	out = lines(goblinCall(0, { 60 }));
+	EXPECT_NE(std::string::npos, out.find("Loading Infogrames instrument file \"song.INS\"")) << out;
 }
 
 } // End of anonymous namespace

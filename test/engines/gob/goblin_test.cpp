@@ -1380,6 +1380,35 @@ TEST_F(GobGoblinDrawTest, AUseActionIsHandedToTheScriptsOnce) {
 	EXPECT_EQ(Gob::Goblin::kKindShown, gob._objects[1]->kind);
 }
 
+// A carried item whose id has no place of its own loaded (20-39) still
+// takes over the place of the item it is swapped for, and that item, now
+// carried, leaves its place empty.
+TEST_F(GobGoblinDrawTest, AnExchangeHandsThePickedItemsPlaceToAnyCarriedId) {
+	Gob::Goblin &gob = goblin();
+	Gob::Map &mp = map();
+	for (int y = 0; y < mp._height; y++)
+		for (int x = 0; x < mp._width; x++)
+			mp._itemGrid[y][x] = 0;
+	mp._itemGrid[2][3] = 0x0500;
+	mp._itemPlaces[5] = { 4, 2, 4 };
+	mp._itemPlaces[25] = { 0, 0, 0 };
+	for (Gob::Goblin::GobObject *o : { gob._objects[0], gob._objects[1] })
+		o->pickable = 1;
+	gob._cells[0][0] = 4;
+	gob._cells[0][1] = 2;
+	gob._pocketObject = 1;
+	gob._pocketItem = 25;
+	gob._itemLayer = 1;
+	gob.exchangeItems(0, 5);
+	EXPECT_EQ(0x1900, mp._itemGrid[2][3]) << "the ground item's cells take the carried id";
+	EXPECT_EQ(4, mp._itemPlaces[25].x);
+	EXPECT_EQ(2, mp._itemPlaces[25].y);
+	EXPECT_EQ(4, mp._itemPlaces[25].facing);
+	EXPECT_EQ(0, mp._itemPlaces[5].x);
+	EXPECT_EQ(0, mp._itemPlaces[5].y);
+	EXPECT_EQ(0, mp._itemPlaces[5].facing);
+}
+
 TEST_F(GobGoblinDrawTest, AClickOnAGoblinSwitchesToItAndOneAtItsFeetTurnsItRound) {
 	Gob::Goblin::GobObject *g0 = goblin()._goblins[0], *g1 = goblin()._goblins[1];
 	goblin().drawObjects();

@@ -4,11 +4,14 @@
 
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/gob.h"
 #include "engines/gob/parse.h"
 #include "test/engines/gob/rig.h"
+#include "test/support/debug_capture.h"
 
 #include <string.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -401,6 +404,45 @@ TEST_F(GobParseTest, AValueExpressionOpeningWithAnAdditiveOperatorFoldsItIntoThe
 		load(c.code);
 		EXPECT_EQ(c.value, v2.parseValExpr(99)) << c.what;
 		EXPECT_EQ(c.code.size(), consumed()) << c.what;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobParseTest, OnlyAStoreTargetReportsTheCharacterIndexItReads) {
+	// The "Parser" channel names the character index of a store target; an
+	// evaluated string operand picks its byte without a line of its own.
+	Gob::Parse_v1 v1(_rig.engine.get());
+	Gob::Parse_v2 v2(_rig.engine.get());
+	const Code target = { 25, 2, 0, 13, 20, 3, 0, 12 };
+	const Code operand = join({ target, op(99) });
+	// Element 1 of a string array of 4, character 3.
+	const Code arrayTarget = { 28, 1, 0, 1, 4, 20, 1, 0, 12, 13, 20, 3, 0, 12 };
+	const Code arrayOperand = join({ arrayTarget, op(99) });
+	struct Case {
+		const char *what;
+		Gob::Parse *parse;
+		std::function<void(Gob::Parse &)> evaluate;
+		const Code *code;
+		bool reported;
+	} cases[] = {
+		{ "version 1 store target", &v1, [](Gob::Parse &p) { p.parseVarIndex(); }, &target, true },
+		{ "version 2 store target", &v2, [](Gob::Parse &p) { p.parseVarIndex(); }, &target, true },
+		{ "version 1 expression", &v1, [](Gob::Parse &p) { p.parseExpr(99, nullptr); }, &operand, false },
+		{ "version 2 expression", &v2, [](Gob::Parse &p) { p.parseExpr(99, nullptr); }, &operand, false },
+		{ "version 1 value expression", &v1, [](Gob::Parse &p) { p.parseValExpr(99); }, &operand, false },
+		{ "version 2 value expression", &v2, [](Gob::Parse &p) { p.parseValExpr(99); }, &operand, false },
+		{ "version 2 array store target", &v2, [](Gob::Parse &p) { p.parseVarIndex(); }, &arrayTarget, true },
+		{ "version 2 array expression", &v2, [](Gob::Parse &p) { p.parseExpr(99, nullptr); }, &arrayOperand, false },
+		{ "version 2 array value expression", &v2, [](Gob::Parse &p) { p.parseValExpr(99); }, &arrayOperand, false },
+	};
+	for (const Case &c : cases) {
+		load(*c.code);
+		const std::string out = TestSupport::debugOutput(5, Gob::kDebugParser, [&] { c.evaluate(*c.parse); });
+		EXPECT_EQ(c.code->size(), consumed()) << c.what;
+		EXPECT_EQ(c.reported, out.find("parse subscript = 3") != std::string::npos) << c.what << ":\n" << out;
 	}
 }
 

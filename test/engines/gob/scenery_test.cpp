@@ -249,6 +249,56 @@ TEST_F(GobSceneryTest, RedrawsStayInsideTheRectangleAndFollowTheShownStatics) {
 	EXPECT_EQ(5, at(0, 0));
 }
 
+// A redraw runs from the order it is given, below 0 as well: an object of a
+// negative order has the planes from the next order on drawn back over it,
+// while the full drawing of a layer only knows orders 0 to 39.
+TEST_F(GobSceneryTest, ARedrawFromANegativeOrderTakesThePlanesFromThatOrderOn) {
+	std::vector<TotResource> resources = sceneResources();
+	resources[kSpare] = { staticResource({ { { 2, 0, -1, 30, 30, 0 },     // order -1
+	                                         { 2, 0, -3, 40, 30, 0 },     // below the redraw's first order
+	                                         { 2, 0, 0, 50, 30, 0 } } }) };
+	loadScene(staticDescription(1, {}, kTwoPictures, kSpare), resources);
+	Gob::Scenery &s = scenery();
+	ASSERT_EQ(101, s.loadStatic(0));
+
+	clearBack(5);
+	s.renderStatic(1, 0);
+	EXPECT_EQ(5, at(30, 30));
+	EXPECT_EQ(5, at(40, 30));
+	EXPECT_EQ(9, at(50, 30));
+
+	struct Case {
+		const char *what;
+		int16 orderFrom;
+		byte minusOne, minusThree, zero;
+	} cases[] = {
+		{ "from order -1", -1, 9, 5, 9 },
+		{ "from order -3", -3, 9, 9, 9 },
+		{ "from order 0", 0, 5, 5, 9 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		clearBack(5);
+		s._redrawLeft = 0;
+		s._redrawTop = 0;
+		s._redrawRight = 319;
+		s._redrawBottom = 199;
+		s.updateStatic(c.orderFrom, 1, 0);
+		EXPECT_EQ(c.minusOne, at(30, 30));
+		EXPECT_EQ(c.minusThree, at(40, 30));
+		EXPECT_EQ(c.zero, at(50, 30));
+	}
+
+	// Through the shown statics, as the animation player asks after an
+	// object of order -2.
+	clearBack(5);
+	s._shownStatic = 1;
+	s._shownStaticLayer = 0;
+	s.updateStatic(-1);
+	EXPECT_EQ(9, at(30, 30));
+	EXPECT_EQ(5, at(40, 30));
+}
+
 TEST_F(GobSceneryTest, SearchingFindsALoadedAnimationOrTheLowestFreeSlotAndPicturesShareSprites) {
 	const std::vector<PictureDecl> shared = { { kPiecesA, 4, 2, kSpriteA } };
 	loadScene(join({ animDescription(0, shared, kAnimOther), animDescription(2, shared, kAnimOther),

@@ -676,7 +676,10 @@ TEST_F(ToucheScriptTest, KeyCharacterItemAndWaitOperandsOutOfRangeWarnWithTheOpc
 	}
 }
 
-TEST_F(ToucheScriptTest, TheCurrentKeyCharacterSpeaksTheNextTextWhenItsNumberIsOdd) {
+// The speaker is the key character named, or the current one for 256; the
+// record's num field (which need not follow the index) changes neither the
+// speaker nor the text.
+TEST_F(ToucheScriptTest, TheSpeakerIsTheKeyCharacterNamedOrTheCurrentOneWhateverItsNumField) {
 	Touche::KeyChar &player = e->_keyCharsTable[0];
 	e->_keyCharsTable[4].num = 5;
 	struct Case {
@@ -684,8 +687,8 @@ TEST_F(ToucheScriptTest, TheCurrentKeyCharacterSpeaksTheNextTextWhenItsNumberIsO
 		int speakerOperand, playerNum;
 		int16 speaker, text;
 	} cases[] = {
-		{ "256 and an odd number", 256, 1, 0, 21 },
-		{ "256 and an even number", 256, 2, 0, 20 },
+		{ "256 and an odd num field", 256, 1, 0, 20 },
+		{ "256 and an even num field", 256, 2, 0, 20 },
 		{ "the same key character named", 0, 1, 0, 20 },
 		{ "another key character", 4, 1, 4, 20 },
 	};

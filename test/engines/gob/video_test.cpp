@@ -250,6 +250,28 @@ TEST_F(GobVideoTest, FontWidthTablesAfterCode127AndShortFontsStaySafe) {
 	EXPECT_EQ(nullptr, Gob::Font::fromLetFile(new byte[2], 2));
 }
 
+TEST_F(GobVideoTest, ACodePastTheLastCharacterDrawsTheBytesAtItsPlaceInTheFontFile) {
+	// One glyph, then the width table: the glyph of the next code lies on
+	// the width byte, inside the file, and is drawn from it.
+	GobFixture::LetFont f;
+	f.width = 8;
+	f.height = 1;
+	f.first = 'A';
+	f.last = 'A';
+	f.glyphs = { { 0x80 } };
+	f.widths = { 0xF0 };
+	Bytes let = GobFixture::writeLetFont(f);
+	byte *data = new byte[let.size()];
+	memcpy(data, let.data(), let.size());
+	std::unique_ptr<Gob::Font> font(Gob::Font::fromLetFile(data, (uint32)let.size()));
+	ASSERT_NE(nullptr, font);
+	Gob::SurfaceDesc *s = surface(8, 1);
+	memset(s->_vidMem, 9, 8);
+	video().drawLetter('B', 0, 0, font.get(), 0, 5, 6, s);
+	for (int x = 0; x < 8; x++)
+		EXPECT_EQ(x < 4 ? 5 : 6, at(s, x, 0)) << "column " << x;
+}
+
 TEST_F(GobVideoTest, AFontFileCutShortKeepsTheGlyphsItHoldsAndSaysSo) {
 	GobFixture::LetFont f;
 	f.width = 8;

@@ -157,6 +157,20 @@ TEST_F(CineInputTest, ARestartKeepsTheZoneValuesTheScriptsSet) {
 		EXPECT_EQ(100 + i, Cine::zoneData[i]) << i;
 }
 
+TEST_F(CineInputTest, ABootFileWithoutItsBootScriptReportsTheMissingCode) {
+	// Script 0 only: the boot script has no code. Its start is what the
+	// first frame runs, so the report is the one of a script without code,
+	// whether it stops the game or only warns.
+	CineFixture::Prc boot;
+	boot.scripts = { CineFixture::Bytes { 0x50 } };
+	_rig.game->writeFile("AUTO00.PRC", CineFixture::prcBytes(boot));
+	EXPECT_EXIT({
+		_rig.engine->restartGame();
+		Cine::runGlobalScripts();
+		exit(0);
+	}, [](int) { return true; }, "Assertion failed scriptElement->scriptPtr \\(engines/cine/script, [0-9]+\\)");
+}
+
 TEST_F(CineInputTest, ANewEngineRunStartsWithNoZoneValues) {
 	// What an earlier run in the same process left behind.
 	for (int i = 0; i < Cine::NUM_MAX_ZONE; ++i)

@@ -236,6 +236,10 @@ TEST_F(GobGoblinV2Test, TheHeaderChoosesTheGridAndTheWayPoints) {
 		{ "narrow, tall cells", 2, 16, 5, true, 3, 20, 40, 40, 3 },
 		{ "type 1: 40 way points whatever the count", 1, 8, 8, false, 12, 40, 25, 40, 40 },
 		{ "wide", 3, 10, 8, false, 2, 64, 25, 65, 2 },
+		// Cells larger than the screen give a grid with no columns or no
+		// rows; what follows the grid is read all the same.
+		{ "cells wider than the screen", 0, 400, 8, false, 3, 0, 25, 40, 3 },
+		{ "cells taller than the screen", 0, 8, 220, false, 3, 40, 0, 40, 3 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

@@ -158,17 +158,17 @@ TEST_F(CineInputTest, ARestartKeepsTheZoneValuesTheScriptsSet) {
 }
 
 TEST_F(CineInputTest, ABootFileWithoutItsBootScriptReportsTheMissingCode) {
-	// Script 0 only: the boot script has no code. Its start is what the
-	// first frame runs, so the report is the one of a script without code,
-	// whether it stops the game or only warns.
+	// Script 0 only: the boot script has no code. The report is the one
+	// its first run would stop the game with; the game goes on, with no
+	// global script.
 	CineFixture::Prc boot;
 	boot.scripts = { CineFixture::Bytes { 0x50 } };
 	_rig.game->writeFile("AUTO00.PRC", CineFixture::prcBytes(boot));
 	EXPECT_EXIT({
 		_rig.engine->restartGame();
 		Cine::runGlobalScripts();
-		exit(0);
-	}, [](int) { return true; }, "Assertion failed scriptElement->scriptPtr \\(engines/cine/script, [0-9]+\\)");
+		exit(Cine::globalScripts.next ? 1 : 0);
+	}, ::testing::ExitedWithCode(0), "Assertion failed scriptElement->scriptPtr \\(engines/cine/script, [0-9]+\\)");
 }
 
 TEST_F(CineInputTest, ANewEngineRunStartsWithNoZoneValues) {

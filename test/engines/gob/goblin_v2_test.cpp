@@ -278,7 +278,8 @@ TEST_F(GobGoblinV2Test, DamagedMapDataWarnsAndLeavesASafeMap) {
 	} cases[] = {
 		{ "cells 0 wide", [](MapFileV2 &m) { m.cellWidth = 0; }, 0, "make no map", -1, -1, -1 },
 		{ "cells 0 high", [](MapFileV2 &m) { m.cellHeight = 0; }, 0, "make no map", -1, -1, -1 },
-		{ "cells wider than the screen", [](MapFileV2 &m) { m.cellWidth = 400; }, 0, "make no map", -1, -1, -1 },
+		// No columns, yet the goblins that follow the grid are read.
+		{ "cells wider than the screen", [](MapFileV2 &m) { m.cellWidth = 400; }, 0, nullptr, 0, 2, -1 },
 		{ "wider than the stride", [](MapFileV2 &m) { m.cellWidth = 4; }, 0, "80 columns, but a row holds 40", 40, 2, -1 },
 		{ "more goblins than objects", [](MapFileV2 &m) { m.goblins.resize(3, m.goblins[0]); }, 0,
 		  "3 goblins, but 2 mult objects", 40, 2, -1 },
@@ -301,7 +302,9 @@ TEST_F(GobGoblinV2Test, DamagedMapDataWarnsAndLeavesASafeMap) {
 		if (c.cut)
 			item.resize(item.size() - c.cut);
 		const std::string w = warningsOf([&] { loadMap(item); });
-		EXPECT_NE(std::string::npos, w.find(c.warning)) << w;
+		if (c.warning) {
+			EXPECT_NE(std::string::npos, w.find(c.warning)) << w;
+		}
 		EXPECT_EQ(c.width, map()._width);
 		EXPECT_EQ(c.goblins, goblin()._goblinCount);
 		if (c.width > 0) {

@@ -13,6 +13,7 @@
 #include "common/system.h"
 #include "engines/engine.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -21,6 +22,23 @@
 #endif
 
 LauncherRunner g_launcherRunner = runLauncherDialog;
+
+namespace {
+
+// The decimal number a debug level setting starts with: no blanks or sign are
+// skipped, so "-1" or " 4" is level 0. A number too large for an int is the
+// largest int.
+int leadingDecimal(const char *text) {
+	long long value = 0;
+	for (; *text >= '0' && *text <= '9'; text++) {
+		value = value * 10 + (*text - '0');
+		if (value > INT_MAX)
+			return INT_MAX;
+	}
+	return (int)value;
+}
+
+} // End of anonymous namespace
 
 bool launcherDialog(OSystem &system) {
 	system.beginGFXTransaction();
@@ -160,7 +178,7 @@ int programMain(int argc, const char *const argv[]) {
 	ConfMan.set("versioninfo", gVersion, Common::ConfigManager::kApplicationDomain);
 
 	if (settings.contains("debuglevel")) {
-		gDebugLevel = atoi(settings["debuglevel"].c_str());
+		gDebugLevel = leadingDecimal(settings["debuglevel"].c_str());
 		printf("Debuglevel (from command line): %d\n", gDebugLevel);
 		settings.erase("debuglevel");
 	} else if (ConfMan.hasKey("debuglevel")) {

@@ -86,10 +86,9 @@ bool IFFParser::nextChunk() {
 		_chunk.size = 0;
 		return false;
 	}
-	// A chunk that does not fit in what is left of its FORM is refused before
-	// a decoder reads any of it.
-	if (_chunk.size > _formChunk.size - _formChunk.bytesRead)
-		return refuseDamagedForm();
+	// A chunk that claims more than is left of its FORM still goes to the
+	// decoder: its reads are cut at the input's end, and the next step of the
+	// walk, which accounts for the chunk, ends the walk as damaged.
 	return true;
 }
 

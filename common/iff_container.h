@@ -9,8 +9,10 @@
 // a read past the end of a chunk and an input that is no FORM give a warning
 // "Chunk overead" (or "IFFDecoder input is not a FORM type IFF file"), set
 // the failure state of the chunk concerned, and end the walk; reads are cut
-// at the chunk's end and give 0 beyond it. An input that ends before its
-// FORM does ends the walk at the first chunk header it cannot hold.
+// at the chunk's end and give 0 beyond it. A chunk that reaches past its
+// FORM is still handed to the decoder (its reads end with the input); the
+// walk ends at the next nextChunk, which accounts for it. An input that ends
+// before its FORM does ends the walk at the first chunk header it cannot hold.
 
 #include "common/stream.h"
 
@@ -56,8 +58,8 @@ public:
 	explicit IFFParser(ReadStream &input);
 	virtual ~IFFParser() {}
 
-	// False at the end of the FORM, and from the first damaged chunk on
-	// (then _formChunk's failure state is set).
+	// False at the end of the FORM, and from the step that accounts for the
+	// first damaged chunk on (then _formChunk's failure state is set).
 	bool nextChunk();
 
 protected:

@@ -88,8 +88,13 @@ struct Rect {
 		right = clampTo(right, r.left, r.right);
 	}
 
+	// The bound is the area from 0,0 to maxw,maxh: a negative size is an
+	// invalid bound, which clip(const Rect &) reports.
 	void clip(int16 maxw, int16 maxh) {
-		clip(Rect(0, 0, maxw, maxh));
+		Rect bound;
+		bound.right = maxw;
+		bound.bottom = maxh;
+		clip(bound);
 	}
 
 private:

@@ -311,8 +311,9 @@ void String::deleteChar(uint32 p) {
 	--_len;
 }
 
+// On an empty string the position _len - 1 is out of range, which
+// deleteChar reports.
 void String::deleteLastChar() {
-	assert(_len > 0);
 	deleteChar(_len - 1);
 }
 

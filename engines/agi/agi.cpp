@@ -471,12 +471,15 @@ void AgiEngine::replayDrawing(const DrawingLogEntry &entry) {
 	switch (entry.type) {
 	case kDrawingPicture:
 		debugChannel(8, kDebugLevelMain, "--- decoding picture %d ---", entry.p[0]);
-		if (loadGameResource(kResourcePicture, entry.p[0]) == errOK)
-			_picture->decodePicture(entry.p[0], entry.p[1]);
+		// A picture that does not load still clears the buffer and keeps
+		// its entry in the log; the decoder draws what is there.
+		loadGameResource(kResourcePicture, entry.p[0]);
+		_picture->decodePicture(entry.p[0], entry.p[1]);
 		break;
 	case kDrawingAddToPicture:
-		if (loadGameResource(kResourceView, entry.p[0]) == errOK)
-			_sprites->addToPicture(entry.p[0], entry.p[1], entry.p[2], entry.p[3], entry.p[4], entry.p[5], entry.p[6]);
+		// Likewise a view: its entry stays in the log for the next save.
+		loadGameResource(kResourceView, entry.p[0]);
+		_sprites->addToPicture(entry.p[0], entry.p[1], entry.p[2], entry.p[3], entry.p[4], entry.p[5], entry.p[6]);
 		break;
 	default:
 		break;

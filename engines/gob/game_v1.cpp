@@ -190,6 +190,10 @@ bool Game_v1::loadTot() {
 
 	if (!_totName[0] && !_totData)
 		return false;
+	// The data in hand belongs to a level of the call chain when a saved
+	// TOT plays again: the run ends by freeing only what it loads here.
+	_totData = 0;
+	_totSize = 0;
 	readTotFile(_totName);
 	if (!_totData) {
 		_vm->_draw->blitCursor();

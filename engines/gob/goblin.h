@@ -110,6 +110,8 @@ public:
 	Mult::MultObject *goblinObject(int16 index) const;
 	// The first entry of a goblin object's list for state, null none.
 	static Mult::GobStateEntry *stateList(const Mult::MultObject *obj, int16 state);
+	// A loaded scenery animation's layer, null when there is none.
+	Scenery::AnimLayer *animLayer(int16 animation, int16 layer) const;
 	// Frame count of a scenery animation's layer, 0 when there is none.
 	int16 layerFrames(int16 animation, int16 layer) const;
 

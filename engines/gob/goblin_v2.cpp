@@ -305,12 +305,17 @@ Goblin_v2::Goblin_v2(GobEngine *vm) : Goblin(vm) {
 	_goblinCount = -1;
 }
 
-int16 Goblin::layerFrames(int16 animation, int16 layer) const {
-	const Scenery &scenery = *_vm->_scenery;
+Scenery::AnimLayer *Goblin::animLayer(int16 animation, int16 layer) const {
+	Scenery &scenery = *_vm->_scenery;
 	if (animation < 0 || animation >= Scenery::kMaxAnims || !scenery._animPicCount[animation] || layer < 0 ||
 	    layer >= scenery.getAnimLayersCount(animation))
 		return 0;
-	return _vm->_scenery->getAnimLayer(animation, layer)->framesCount;
+	return scenery.getAnimLayer(animation, layer);
+}
+
+int16 Goblin::layerFrames(int16 animation, int16 layer) const {
+	const Scenery::AnimLayer *found = animLayer(animation, layer);
+	return found ? found->framesCount : 0;
 }
 
 void Goblin::placeInMultCell(Mult::MultObject *obj, bool draw) {

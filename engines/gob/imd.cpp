@@ -167,7 +167,7 @@ ImdFile *ImdPlayer::loadImd(const char *path, SurfaceDesc *surface, int8 palette
 	imd->height = (int16)readWord(io, handle);
 	imd->videoFlags = (int16)readWord(io, handle);
 	imd->firstFrameOffset = (int16)readWord(io, handle);
-	imd->surface = surface;
+	holdSurface(imd, surface);
 	imd->commonLeft = -1;
 	const uint16 flags = (uint16)version;
 	const byte format = (byte)(version & 0xFF);
@@ -332,10 +332,18 @@ void ImdPlayer::freeImd(ImdFile *imd) {
 	delete[] imd->palette;
 	delete[] imd->framesPos;
 	delete[] imd->changePalette;
-	if (imd->ownsSurface)
-		SurfaceDesc::decRef(imd->surface);
+	SurfaceDesc::decRef(imd->surface);
 	delete imd;
 	endSound();
+}
+
+// The video keeps a reference to the surface it draws into, so that the
+// drawing component may let its sprite go while the video stays open.
+void ImdPlayer::holdSurface(ImdFile *imd, SurfaceDesc *surface) {
+	if (surface)
+		surface->incRef();
+	SurfaceDesc::decRef(imd->surface);
+	imd->surface = surface;
 }
 
 void ImdPlayer::closeImd() {
@@ -374,16 +382,13 @@ int8 ImdPlayer::openImd(const char *path, int16 x, int16 y, int16 startFrame, in
 			if (_vm->_global->_videoMode != kVideoModeWide) {
 				if (x != -1 || y != -1)
 					moveImd(_imd, x != -1 ? x : _posX, y != -1 ? y : _posY);
-				_imd->surface = draw.sprite(_targetSlot);
+				holdSurface(_imd, draw.sprite(_targetSlot));
 			} else {
 				if ((_imd->videoFlags & 0x2100) != 0x100) {
 					moveImd(_imd, 0, 0);
-					_imd->surface = _vm->_video->createSurface(kVideoModeVGA, _imd->width, _imd->height, 0);
-					_imd->ownsSurface = _imd->surface != 0;
-					if (_imd->surface)
-						_imd->surface->incRef();
+					holdSurface(_imd, _vm->_video->createSurface(kVideoModeVGA, _imd->width, _imd->height, 0));
 				} else {
-					_imd->surface = draw.sprite(_frontSlot);
+					holdSurface(_imd, draw.sprite(_frontSlot));
 					if (x != -1 || y != -1)
 						moveImd(_imd, x != -1 ? x : _posX, y != -1 ? y : _posY);
 				}
@@ -645,25 +650,34 @@ uint16 ImdPlayer::readFrame(ImdFile *imd, int16 frame) {
 			}
 		}
 
-		bool ended = false;
-		uint16 cmd = readCommand(imd, &ended);
-		// A file cut short would otherwise show its missing frames as empty
-		// ones until the count runs out.
-		if (ended && imd->curFrame < imd->frameCount) {
-			if (!imd->endWarned)
-				warning("%s: frame %d lies past the end of the file", _fileName, imd->curFrame);
-			imd->endWarned = true;
-			result = kFrameEnd;
-			break;
-		}
 		// After a jump an end marker only drops the flags gathered: the
-		// frame jumped to goes on with its next command.
-		if (endCommand(imd, cmd)) {
-			result = kFrameEnd;
-			if (!jumped)
+		// frame jumped to goes on with its next command, and its rectangle
+		// is not counted again.
+		uint16 cmd;
+		bool stop = false;
+		for (;;) {
+			bool ended = false;
+			cmd = readCommand(imd, &ended);
+			// A file cut short would otherwise show its missing frames as
+			// empty ones until the count runs out.
+			if (ended && imd->curFrame < imd->frameCount) {
+				if (!imd->endWarned)
+					warning("%s: frame %d lies past the end of the file", _fileName, imd->curFrame);
+				imd->endWarned = true;
+				result = kFrameEnd;
+				stop = true;
 				break;
-			continue;
+			}
+			if (!endCommand(imd, cmd))
+				break;
+			result = kFrameEnd;
+			if (!jumped) {
+				stop = true;
+				break;
+			}
 		}
+		if (stop)
+			break;
 
 		if (_soundState != 0) {
 			if (_soundState == 2 && !jumped)

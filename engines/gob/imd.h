@@ -27,9 +27,8 @@ struct ImdFile {
 	int16 curFrame;
 	byte *palette;
 	byte *changePalette;
+	// The surface frames are decoded into; the video holds a reference.
 	SurfaceDesc *surface;
-	// The video's own surface, which it frees.
-	bool ownsSurface;
 	int32 *framesPos;
 	int32 firstFrameOffset;
 	int16 commonLeft, commonTop, commonWidth, commonHeight;
@@ -75,6 +74,7 @@ public:
 	~ImdPlayer();
 
 	ImdFile *loadImd(const char *path, SurfaceDesc *surface, int8 paletteMode);
+	void holdSurface(ImdFile *imd, SurfaceDesc *surface);
 	void freeImd(ImdFile *imd);
 	int8 openImd(const char *path, int16 x, int16 y, int16 startFrame, int16 flags);
 	void closeImd();

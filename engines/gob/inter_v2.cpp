@@ -914,8 +914,8 @@ void Inter_v2::o2_loadMultObject() {
 		anim.state = (byte)state;
 		anim.nextState = 0xFF;
 		anim.pendingState = -1;
-		if (x == kLayerPosition && y == kLayerPosition && goblin.layerFrames(anim.animation, anim.layer) > 0) {
-			const Scenery::AnimLayer *layer = scenery.getAnimLayer(anim.animation, anim.layer);
+		const Scenery::AnimLayer *layer = goblin.animLayer(anim.animation, anim.layer);
+		if (x == kLayerPosition && y == kLayerPosition && layer) {
 			*obj->screenX = layer->posX;
 			*obj->screenY = layer->posY;
 		}
@@ -974,15 +974,11 @@ void Inter_v2::o2_setGoblinState() {
 		return;
 
 	Scenery &scenery = *_vm->_scenery;
-	// The layer an animation and layer byte name, null when none.
-	const auto layerOf = [&](int16 animation, int16 layer) -> const Scenery::AnimLayer * {
-		return goblin.layerFrames(animation, layer) > 0 ? scenery.getAnimLayer(animation, layer) : 0;
-	};
 	// The current state's first piece at frame 0, where the object is.
 	const auto measure = [&](int16 &width, int16 &height) {
 		width = height = 0;
 		const Mult::GobStateEntry *current = Goblin::stateList(obj, anim.state);
-		if (!current || !layerOf(current->animation, current->layer))
+		if (!current || !goblin.animLayer(current->animation, current->layer))
 			return;
 		scenery.updateAnimLayer(current->layer, 0, current->animation, 0, (int16)*obj->screenX,
 		                        (int16)*obj->screenY, 0);
@@ -1000,7 +996,7 @@ void Inter_v2::o2_setGoblinState() {
 	switch (kind) {
 	case kAtLayerPosition: {
 		enter();
-		if (const Scenery::AnimLayer *layer = layerOf(anim.animation, anim.layer)) {
+		if (const Scenery::AnimLayer *layer = goblin.animLayer(anim.animation, anim.layer)) {
 			*obj->screenX = layer->posX;
 			*obj->screenY = layer->posY;
 		}
@@ -1011,7 +1007,7 @@ void Inter_v2::o2_setGoblinState() {
 	case 6: {
 		int16 oldWidth, oldHeight, newWidth, newHeight;
 		measure(oldWidth, oldHeight);
-		const Scenery::AnimLayer *before = layerOf(anim.animation, anim.layer);
+		const Scenery::AnimLayer *before = goblin.animLayer(anim.animation, anim.layer);
 		const int16 deltaX = before ? before->deltaX : 0, deltaY = before ? before->deltaY : 0;
 		enter();
 		measure(newWidth, newHeight);

@@ -737,14 +737,16 @@ void Mult_v1::animate() {
 				if (!anim.still) {
 					scenery.updateAnimLayer(anim.layer, anim.frame, anim.animation, Scenery::kClipToAnimArea, x, y,
 					                        1);
+					// A frame that draws nothing shows nothing to wipe later;
+					// the planes in front of it are redrawn all the same.
 					if (scenery._redrawLeft == Scenery::kEmptyRect) {
 						obj.lastLeft = kNothingShown;
-						continue;
+					} else {
+						obj.lastLeft = scenery._redrawLeft;
+						obj.lastTop = scenery._redrawTop;
+						obj.lastRight = scenery._redrawRight;
+						obj.lastBottom = scenery._redrawBottom;
 					}
-					obj.lastLeft = scenery._redrawLeft;
-					obj.lastTop = scenery._redrawTop;
-					obj.lastRight = scenery._redrawRight;
-					obj.lastBottom = scenery._redrawBottom;
 				}
 				scenery.updateStatic(order + 1);
 			} else if (!anim.still) {

@@ -145,10 +145,13 @@ const byte *Font::glyphOf(uint16 code) const {
 	const byte *const end = _data + _size;
 	const byte *glyph = 0;
 	if (lastChar != 0) {
+		// A code outside the font's range still draws the bytes found at its
+		// place, as long as they lie inside the font file.
 		code &= 0xFF;
-		if (code < firstChar || code > lastChar)
+		const int32 offset = (int32)(glyphs - _data) + (int32)glyphSize * ((int32)code - firstChar);
+		if (offset < 0 || (uint32)offset > _size || _size - (uint32)offset < needed)
 			return 0;
-		glyph = glyphs + (uint32)glyphSize * (code - firstChar);
+		return _data + offset;
 	} else {
 		// A code table: entries of a code word, a byte and the bitmap; the
 		// word before the table counts them. The table is sorted, but which

@@ -195,7 +195,7 @@ void KyraEngine::addItemToRoom(int scene, int item, int place, int x, int y) {
 	room.itemsTable[place] = (uint8)item;
 	room.itemsXPos[place] = (uint16)x;
 	room.itemsYPos[place] = (uint8)y;
-	room.needInit[place] = 1;
+	room.placePending[place] = 1;
 }
 
 int KyraEngine::findItemAtPos(int x, int y) {
@@ -469,7 +469,7 @@ void KyraEngine::setupSceneItems() {
 	Room &room = checkedRoom(scene);
 	const int top = _walkLimits & 0xFF;
 	for (int place = 0; place < kRoomItemSlots; ++place) {
-		if (room.itemsTable[place] == kNoItem || !room.needInit[place])
+		if (room.itemsTable[place] == kNoItem || !room.placePending[place])
 			continue;
 		if (room.itemsXPos[place] == 0xFFFF) {
 			room.itemsXPos[place] = (uint16)_rnd.getRandomNumberRng(24, 296);
@@ -479,7 +479,7 @@ void KyraEngine::setupSceneItems() {
 		// A room without a free spot keeps the item where it was drawn.
 		for (int attempt = 0; attempt < kMaxEntryDropAttempts; ++attempt) {
 			if (processItemDrop(scene, room.itemsTable[place], room.itemsXPos[place], room.itemsYPos[place], 3, 0)) {
-				room.needInit[place] = 0;
+				room.placePending[place] = 0;
 				break;
 			}
 			if (countItemsInScene(scene) > kRoomItemSlots - 1)

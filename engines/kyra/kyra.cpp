@@ -145,7 +145,7 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	_sceneDissolve = 0;
 	_sceneDissolveArg = 0;
 	_clickChangedScene = false;
-	_exitListSet = false;
+	_exitList = 0;
 	_walkClickAbort = 0;
 	memset(_walkUpSteps, 0, sizeof(_walkUpSteps));
 	memset(_walkDownSteps, 0, sizeof(_walkDownSteps));

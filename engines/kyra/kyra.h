@@ -864,7 +864,9 @@ protected:
 	int _sceneDissolve;
 	int _sceneDissolveArg;
 	bool _clickChangedScene;
-	bool _exitListSet;
+	// The exit rectangle the room script made active, 0 when it has set
+	// none since the room was entered.
+	const int16 *_exitList;
 	// The room script's exit rectangle: x1, y1, x2, y2, entry x, entry
 	// y, room (0xFFFF: the exit of the facing), facing, walk out, walk in.
 	int16 _specialExitList[kExitListSize];

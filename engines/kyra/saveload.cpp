@@ -171,7 +171,7 @@ bool KyraEngine::saveGame(const char *fileName, const char *saveName) {
 			out->writeByte(room.itemsTable[place]);
 			out->writeUint16BE(room.itemsXPos[place]);
 			out->writeUint16BE(room.itemsYPos[place]);
-			out->writeByte(room.needInit[place]);
+			out->writeByte(room.placePending[place]);
 		}
 	}
 	out->writeUint16BE(kEndOfRooms);
@@ -396,7 +396,7 @@ void KyraEngine::applySaveGame(const SaveGameState &state) {
 		memset(room.itemsTable, 0xFF, sizeof(room.itemsTable));
 		memset(room.itemsXPos, 0xFF, sizeof(room.itemsXPos));
 		memset(room.itemsYPos, 0xFF, sizeof(room.itemsYPos));
-		memset(room.needInit, 0, sizeof(room.needInit));
+		memset(room.placePending, 0, sizeof(room.placePending));
 	}
 	for (const SavedRoom &saved : state.rooms) {
 		Room &room = _roomTable[saved.index];
@@ -404,7 +404,7 @@ void KyraEngine::applySaveGame(const SaveGameState &state) {
 		memcpy(room.itemsTable, saved.items, sizeof(room.itemsTable));
 		memcpy(room.itemsXPos, saved.x, sizeof(room.itemsXPos));
 		memcpy(room.itemsYPos, saved.y, sizeof(room.itemsYPos));
-		memcpy(room.needInit, saved.pending, sizeof(room.needInit));
+		memcpy(room.placePending, saved.pending, sizeof(room.placePending));
 	}
 	if (state.hasLastMusic) {
 		_lastMusicCommand = state.lastMusic;

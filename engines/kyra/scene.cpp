@@ -364,7 +364,7 @@ void KyraEngine::startSceneScript(int brandonAlive) {
 	                    _flags.platform == Common::kPlatformAmiga ? _screen->getPalette(0) : 0);
 	_sprites->loadSceneShapes();
 	_scaleMode = 1;
-	_exitListSet = false;
+	_exitList = 0;
 	for (int i = 0; i < kScaleTableSize; ++i)
 		_scaleTable[i] = 256;
 	clearNoDropRects();
@@ -455,6 +455,7 @@ void KyraEngine::initSceneData(int facing, int unk1, int brandonAlive) {
 }
 
 void KyraEngine::initSceneObjectList(int brandonAlive) {
+	debugChannel(9, kDebugMain, "KyraEngine::initSceneObjectList(%d)", brandonAlive);
 	ScreenAnimator &animator = *_animator;
 	AnimObject *objects = animator.objects();
 	for (int i = 0; i < kAnimActors + kAnimSprites + kAnimItems; ++i)
@@ -728,8 +729,8 @@ int KyraEngine::changeScene(int facing) {
 	if (nextX >= 12 && nextX <= 308 && !lineIsPassable(nextX, nextY))
 		return 0;
 
-	if (_exitListSet && _specialExitList[0] != -1) {
-		const int16 *exit = _specialExitList;
+	if (_exitList && _exitList[0] != -1) {
+		const int16 *exit = _exitList;
 		if (player.x1 >= exit[0] && player.x1 <= exit[2] && player.y1 >= exit[1] && player.y1 <= exit[3]) {
 			uint16 room = (uint16)exit[6];
 			const int exitFacing = exit[7];
@@ -778,6 +779,7 @@ int KyraEngine::changeScene(int facing) {
 }
 
 int KyraEngine::handleSceneChange(int xpos, int ypos, int interruptible, int resetFrame) {
+	debugChannel(9, kDebugMain, "KyraEngine::handleSceneChange(%d, %d, %d, %d)", xpos, ypos, interruptible, resetFrame);
 	if (queryGameFlag(kFlagWalkAnywhere))
 		interruptible = 0;
 	_pathEdgeBits = 0;
@@ -817,6 +819,7 @@ int KyraEngine::handleSceneChange(int xpos, int ypos, int interruptible, int res
 }
 
 int KyraEngine::processSceneChange(int32 *moveTable, int interruptible, int resetFrame) {
+	debugChannel(9, kDebugMain, "KyraEngine::processSceneChange(%p, %d, %d)", (void *)moveTable, interruptible, resetFrame);
 	if (queryGameFlag(kFlagWalkAnywhere))
 		interruptible = 0;
 	_walkClickAbort = 0;
@@ -888,6 +891,7 @@ int KyraEngine::processSceneChange(int32 *moveTable, int interruptible, int rese
 }
 
 int KyraEngine::getFacingFromPointToPoint(int x, int y, int toX, int toY) {
+	debugChannel(9, kDebugMain, "KyraEngine::getFacingFromPointToPoint(%d, %d, %d, %d)", x, y, toX, toY);
 	const int dy = y - toY;
 	const int dx = toX - x;
 	const int ady = ABS(dy), adx = ABS(dx);
@@ -905,11 +909,13 @@ int KyraEngine::getFacingFromPointToPoint(int x, int y, int toX, int toY) {
 }
 
 void KyraEngine::changePosTowardsFacing(int &x, int &y, int facing) {
+	debugChannel(9, kDebugMain, "KyraEngine::changePosTowardsFacing(%d, %d, %d)", x, y, facing);
 	x += kPathStepX[facing & 7];
 	y += kPathStepY[facing & 7];
 }
 
 int KyraEngine::lineIsPassable(int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::lineIsPassable(%d, %d)", x, y);
 	if (queryGameFlag(kFlagWalkAnywhere) && _characterList[0].sceneId == kRoomWalkAnywhere)
 		return 1;
 	if (((_pathEdgeBits & kEdgeEastBlocked) && x >= 312) || ((_pathEdgeBits & kEdgeSouthBlocked) && y > 135) ||
@@ -935,6 +941,7 @@ int KyraEngine::lineIsPassable(int x, int y) {
 }
 
 int KyraEngine::findSubPath(int x, int y, int toX, int toY, int32 *moveTable, int sense, int maxSteps) {
+	debugChannel(9, kDebugMain, "KyraEngine::findSubPath(%d, %d, %d, %d, %p, %d, %d)", x, y, toX, toY, (void *)moveTable, sense, maxSteps);
 	sense &= 1;
 	int facing = getFacingFromPointToPoint(x, y, toX, toY);
 	int lastX = x, lastY = y;
@@ -1049,6 +1056,7 @@ int KyraEngine::findWay(int x, int y, int toX, int toY, int32 *moveTable, int mo
 }
 
 int KyraEngine::getMoveTableSize(int32 *table, int size) {
+	debugChannel(9, kDebugMain, "KyraEngine::getMoveTableSize(%p, %d)", (void *)table, size);
 	if (size <= 0 || table[0] == kMoveEnd)
 		return 0;
 	int earlier = table[0] == kMoveSkipped ? nextSurviving(table, 0, size) : 0;

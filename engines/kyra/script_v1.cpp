@@ -1582,7 +1582,7 @@ int KyraEngine_v1::o1_setSpecialExitList(ScriptRunState *script) {
 	             arg(script, 7), arg(script, 8), arg(script, 9));
 	for (int i = 0; i < kExitListSize; ++i)
 		_specialExitList[i] = arg(script, i);
-	_exitListSet = true;
+	_exitList = _specialExitList;
 	return 0;
 }
 

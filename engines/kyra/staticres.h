@@ -23,7 +23,7 @@ struct Room {
 	uint8 itemsTable[kRoomItemSlots];
 	uint16 itemsXPos[kRoomItemSlots];
 	uint8 itemsYPos[kRoomItemSlots];
-	uint8 needInit[kRoomItemSlots];
+	uint8 placePending[kRoomItemSlots];
 };
 
 struct Shape {

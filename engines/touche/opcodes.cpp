@@ -494,8 +494,9 @@ void ToucheEngine::op_startTalk() {
 	if (num == kTalkNothing)
 		return;
 	if (keyChar == kCurrentKeyCharOperand) {
+		// The second player character's lines follow the first one's.
 		keyChar = _currentKeyCharNum;
-		if (_keyCharsTable[keyChar].num & 1)
+		if (keyChar & 1)
 			++num;
 	}
 	if (!keyCharAt(keyChar))

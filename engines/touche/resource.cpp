@@ -85,37 +85,95 @@ byte *allocateBuffer(uint32 size, const char *failure, int index = 0) {
 	return buffer;
 }
 
-} // End of anonymous namespace
+// Image codes held in memory.
+class MemoryCodes {
+public:
+	MemoryCodes(const byte *src, uint32 size) : _src(src), _size(size), _pos(0) {}
+	uint32 size() const { return _size; }
+	bool next(byte &b) {
+		if (_pos >= _size)
+			return false;
+		b = _src[_pos++];
+		return true;
+	}
 
-bool decodeImage(const byte *src, uint32 srcSize, byte *dst, uint32 capacity, int &width, int &height) {
-	width = height = 0;
-	if (srcSize < 4) {
-		warning("Image resource of %u bytes has no header", srcSize);
-		return false;
+private:
+	const byte *_src;
+	uint32 _size, _pos;
+};
+
+// Image codes straight from the data file, from the resource's offset to
+// the file's end: an image ends where its codes fill it, so nothing else in
+// the file bounds it. The first read takes as much as the tables give the
+// resource (the whole image, as a rule); the codes go on past it in blocks.
+class FileCodes {
+public:
+	FileCodes(Common::File &file, uint32 offs, uint32 size, uint32 sizeHint)
+	    : _file(file), _offs(offs), _size(size), _left(size), _pos(0), _len(0) {
+		_first = MIN<uint32>(sizeHint ? sizeHint : (uint32)kBlockSize, size);
+		_block.allocate(MAX<uint32>(_first, MIN<uint32>(size, kBlockSize)));
 	}
-	const int w = READ_LE_UINT16(src);
-	const int h = READ_LE_UINT16(src + 2);
-	if ((uint32)w * (uint32)h > capacity) {
-		warning("Image of %dx%d does not fit its %u-byte buffer", w, h, capacity);
-		return false;
+	uint32 size() const { return _size; }
+	bool next(byte &b) {
+		if (_pos == _len) {
+			if (!_left)
+				return false;
+			const uint32 want = _first ? _first : MIN<uint32>(_left, kBlockSize);
+			_first = 0;
+			_len = _file.readAt(_offs, _block.data(), want);
+			// A failed read ends the codes as the file's end would.
+			_left = _len == want ? _left - want : 0;
+			_offs += _len;
+			_pos = 0;
+			if (!_len)
+				return false;
+		}
+		b = _block.data()[_pos++];
+		return true;
 	}
-	width = w;
-	height = h;
-	uint32 pos = 4;
+
+private:
+	enum { kBlockSize = 16384 };
+	Common::File &_file;
+	uint32 _offs, _size, _left, _pos, _len, _first;
+	ByteBuffer _block;
+};
+
+// Reads an image's width and height; false, with a warning, when the codes
+// end first.
+template<class Codes>
+bool readImageHeader(Codes &codes, int &width, int &height) {
+	byte header[4];
+	for (int i = 0; i < 4; ++i) {
+		if (!codes.next(header[i])) {
+			warning("Image resource of %u bytes has no header", codes.size());
+			return false;
+		}
+	}
+	width = READ_LE_UINT16(header);
+	height = READ_LE_UINT16(header + 2);
+	return true;
+}
+
+// Unpacks the lines of a width x height image into dst (stride = width).
+template<class Codes>
+void unpackImageLines(Codes &codes, byte *dst, int w, int h) {
 	for (int y = 0; y < h; ++y) {
 		byte *line = dst + y * w;
 		int x = 0;
 		while (x < w) {
-			if (pos >= srcSize) {
+			byte c;
+			if (!codes.next(c)) {
 				// A cut resource: the rest stays transparent.
 				memset(line + x, 0, w - x);
 				memset(dst + (y + 1) * w, 0, (h - y - 1) * w);
-				return true;
+				return;
 			}
-			const byte c = src[pos++];
 			if (c >= 0xC0) {
 				int count = c & 0x3F;
-				const byte value = pos < srcSize ? src[pos++] : 0;
+				byte value;
+				if (!codes.next(value))
+					value = 0;
 				if (count > w - x)
 					count = w - x;
 				memset(line + x, value, count);
@@ -125,7 +183,29 @@ bool decodeImage(const byte *src, uint32 srcSize, byte *dst, uint32 capacity, in
 			}
 		}
 	}
+}
+
+template<class Codes>
+bool decodeImageCodes(Codes &codes, byte *dst, uint32 capacity, int &width, int &height) {
+	width = height = 0;
+	int w, h;
+	if (!readImageHeader(codes, w, h))
+		return false;
+	if ((uint32)w * (uint32)h > capacity) {
+		warning("Image of %dx%d does not fit its %u-byte buffer", w, h, capacity);
+		return false;
+	}
+	width = w;
+	height = h;
+	unpackImageLines(codes, dst, w, h);
 	return true;
+}
+
+} // End of anonymous namespace
+
+bool decodeImage(const byte *src, uint32 srcSize, byte *dst, uint32 capacity, int &width, int &height) {
+	MemoryCodes codes(src, srcSize);
+	return decodeImageCodes(codes, dst, capacity, width, height);
 }
 
 uint32 ToucheEngine::res_getDataOffset(int type, int num, uint32 *size) {
@@ -171,20 +251,14 @@ uint32 ToucheEngine::res_getDataOffset(int type, int num, uint32 *size) {
 	return offs;
 }
 
-bool ToucheEngine::res_readResource(int type, int num, ByteBuffer &out, uint32 limit) {
-	uint32 size;
-	const uint32 offs = res_getDataOffset(type, num, &size);
-	out.clear();
+bool ToucheEngine::res_loadImageAt(int type, int num, byte *dst, uint32 capacity, int &width, int &height) {
+	width = height = 0;
+	uint32 sizeHint;
+	const uint32 offs = res_getDataOffset(type, num, &sizeHint);
 	if (!offs)
 		return false;
-	if (size > limit)
-		size = limit;
-	out.allocate(size);
-	if (size && _dataFile.readAt(offs, out.data(), size) != size) {
-		warning("Resource %d of type %d is cut short", num, type);
-		return false;
-	}
-	return true;
+	FileCodes codes(_dataFile, offs, _dataFileSize - offs, sizeHint);
+	return decodeImageCodes(codes, dst, capacity, width, height);
 }
 
 void ToucheEngine::res_openArchive() {
@@ -317,11 +391,12 @@ void ToucheEngine::res_loadSound(int priority, int num) {
 	debugChannel(9, kDebugResource, "ToucheEngine::res_loadSound() num=%d", num);
 	if (priority < 0 || !_mixer)
 		return;
-	ByteBuffer data;
-	if (!res_readResource(kResSound, num, data, 0xFFFFFFFF) || data.empty())
+	const uint32 offs = res_getDataOffset(kResSound, num);
+	if (!offs)
 		return;
-	Common::MemoryReadStream stream(data.data(), data.size());
-	Audio::AudioStream *sound = Audio::makeVOCStream(stream);
+	// The sound's blocks end it; the samples grow with what the file holds.
+	_dataFile.seek(offs);
+	Audio::AudioStream *sound = Audio::makeVOCStream(_dataFile);
 	if (sound)
 		_mixer->playInputStream(Audio::SFX, &_soundHandle, sound, -1, 255, 0, true);
 }
@@ -362,17 +437,13 @@ void ToucheEngine::res_loadProgram(int num) {
 	_programDataSize = _dataFile.read(_programData, size);
 }
 
-bool ToucheEngine::res_loadImageData(int type, int num, byte *dst, uint32 capacity, bool) {
-	ByteBuffer data;
-	_imageWidth = _imageHeight = 0;
-	if (!res_readResource(type, num, data, 0xFFFFFFFF) || data.empty())
-		return false;
-	return decodeImage(data.data(), data.size(), dst, capacity, _imageWidth, _imageHeight);
+bool ToucheEngine::res_loadImageData(int type, int num, byte *dst, uint32 capacity) {
+	return res_loadImageAt(type, num, dst, capacity, _imageWidth, _imageHeight);
 }
 
 void ToucheEngine::res_loadSpriteImage(int num, byte *dst, uint32 capacity) {
 	debugChannel(9, kDebugResource, "ToucheEngine::res_loadSpriteImage() num=%d", num);
-	res_loadImageData(kResSpriteImage, num, dst, capacity, true);
+	res_loadImageData(kResSpriteImage, num, dst, capacity);
 }
 
 void ToucheEngine::res_loadSprite(int num, int index) {
@@ -382,17 +453,21 @@ void ToucheEngine::res_loadSprite(int num, int index) {
 		return;
 	}
 	_sequenceSlots[index].sprite = num;
-	ByteBuffer data;
-	if (!res_readResource(kResSpriteImage, num, data, 0xFFFFFFFF) || data.size() < 4)
+	uint32 sizeHint;
+	const uint32 offs = res_getDataOffset(kResSpriteImage, num, &sizeHint);
+	if (!offs)
 		return;
-	const uint32 w = READ_LE_UINT16(data.data());
-	const uint32 h = READ_LE_UINT16(data.data() + 2);
+	FileCodes codes(_dataFile, offs, _dataFileSize - offs, sizeHint);
+	int width, height;
+	if (!readImageHeader(codes, width, height))
+		return;
+	const uint32 w = width, h = height;
 	SpriteSlot &slot = _spriteSlots[index];
 	const uint32 needed = w * h;
-	// The slot grows to the sheet's size, but not past what the resource's
-	// codes can fill (a run of at most 63 pixels from every two bytes): a
-	// bad header cannot make a small file take gigabytes.
-	const uint32 codeBytes = data.size() - 4;
+	// The slot grows to the sheet's size, but not past what the rest of the
+	// file's codes can fill (a run of at most 63 pixels from every two
+	// bytes): a bad header cannot make a small file take gigabytes.
+	const uint32 codeBytes = codes.size() - 4;
 	if (needed > ((uint64)codeBytes + 1) / 2 * 63) {
 		warning("Sprite %d of %ux%u holds more pixels than its %u bytes can code; not loaded", num, w, h, codeBytes);
 		return;
@@ -405,9 +480,7 @@ void ToucheEngine::res_loadSprite(int num, int index) {
 			error("Unable to reallocate memory for sprite %d (%d bytes)", num, needed);
 		slot.size = needed;
 	}
-	int width, height;
-	if (!decodeImage(data.data(), data.size(), slot.ptr, slot.size, width, height))
-		return;
+	unpackImageLines(codes, slot.ptr, width, height);
 	slot.bitmapWidth = width;
 	slot.bitmapHeight = height;
 	_imageWidth = width;
@@ -421,11 +494,8 @@ void ToucheEngine::res_loadSprite(int num, int index) {
 void ToucheEngine::res_loadBackdrop(int num) {
 	debugChannel(9, kDebugResource, "ToucheEngine::res_loadBackdrop()");
 	int width, height;
-	ByteBuffer data;
 	_backdropWidth = _backdropHeight = 0;
-	if (!res_readResource(kResBackdrop, num, data, 0xFFFFFFFF) || data.empty())
-		return;
-	if (!decodeImage(data.data(), data.size(), _backdropPixels, _backdropBufferSize, width, height))
+	if (!res_loadImageAt(kResBackdrop, num, _backdropPixels, _backdropBufferSize, width, height))
 		return;
 	_backdropWidth = width;
 	_backdropHeight = height;
@@ -478,7 +548,7 @@ void ToucheEngine::res_loadRoom(int num) {
 void ToucheEngine::res_loadImage(int num, byte *dst) {
 	debugChannel(9, kDebugResource, "ToucheEngine::res_loadImage() num=%d", num);
 	memset(dst, 0, kIconBufferSize);
-	if (res_loadImageData(kResIconImage, num, dst, kIconBufferSize, true))
+	if (res_loadImageData(kResIconImage, num, dst, kIconBufferSize))
 		res_trimImage(dst, _imageWidth, _imageHeight);
 }
 

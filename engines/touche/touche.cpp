@@ -981,8 +981,10 @@ void ToucheEngine::drawFlyingIcon(FlyingIcon *icon) {
 
 void ToucheEngine::blitIconClipped(int x, int y, int w, int h, const byte *src, int srcX, int srcY, int color) {
 	Common::Rect r = makeRect(x, y, x + w, y + h);
-	if (!r.isValidRect())
+	if (!r.isValidRect()) {
+		TOUCHE_ASSERTION_WARNING("isValidRect()");
 		return;
+	}
 	r.clip(_screenBounds);
 	if (r.isEmpty())
 		return;

@@ -609,7 +609,8 @@ public:
 	void res_allocateBuffers();
 	void res_freeBuffers();
 	uint32 res_getDataOffset(int type, int num, uint32 *size = 0);
-	bool res_readResource(int type, int num, ByteBuffer &out, uint32 limit);
+	// Unpacks an image resource, its codes read as far as the file goes.
+	bool res_loadImageAt(int type, int num, byte *dst, uint32 capacity, int &width, int &height);
 	void res_loadMusic(int num);
 	void res_loadSound(int priority, int num);
 	void res_stopSoundEffect();
@@ -617,7 +618,7 @@ public:
 	void res_loadProgram(int num);
 	void res_decodeProgramData();
 	uint32 programHeaderOffset(int index) const;
-	bool res_loadImageData(int type, int num, byte *dst, uint32 capacity, bool strideFromWidth);
+	bool res_loadImageData(int type, int num, byte *dst, uint32 capacity);
 	void res_loadSpriteImage(int num, byte *dst, uint32 capacity);
 	void res_loadSprite(int num, int index);
 	void res_loadBackdrop(int num);

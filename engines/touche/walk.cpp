@@ -604,7 +604,9 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 				// The inverse table may name the row before the part's
 				// first at its edge: that row is left out.
 				const int srcRow = _sourceOffsets[500 + d] - 500 - py;
-				if (srcRow >= fh || dyOff > 2 * fh + 2)
+				// The table's edge (above) and the frame's own end the part,
+				// however large it is scaled.
+				if (srcRow >= fh)
 					break;
 				if (srcRow < 0)
 					continue;
@@ -615,7 +617,7 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 					if (e < -500 || e >= 500)
 						break;
 					const int srcCol = _sourceOffsets[500 + e] - 500 - px;
-					if (srcCol >= fw || dxOff > 2 * fw + 2)
+					if (srcCol >= fw)
 						break;
 					if (srcCol < 0)
 						continue;

@@ -10,6 +10,7 @@
 #include "test/support/test_system.h"
 #include "test/support/temp_dir.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <string>
 #include <sys/stat.h>
@@ -362,6 +363,9 @@ TEST_F(MainLoopTest, DebugLevelFromTheCommandLineOrTheConfiguration) {
 	const Case cases[] = {
 		{ "", { "-d3" }, 3, true },
 		{ "", { "--debuglevel=x" }, 0, true },
+		{ "", { "-d12x" }, 12, true },
+		// A level too large for an int is the largest one, not a wrapped value.
+		{ "", { "-d99999999999" }, INT_MAX, true },
 		{ "[zivezez]\ndebuglevel=2\n", {}, 2, false },
 		{ "[zivezez]\ndebuglevel=2\n", { "-d", "5" }, 5, true },
 		{ "", {}, -1, false },
@@ -373,6 +377,25 @@ TEST_F(MainLoopTest, DebugLevelFromTheCommandLineOrTheConfiguration) {
 		run(c.args);
 		EXPECT_EQ(c.level, gDebugLevel);
 		EXPECT_EQ(c.announced, _out.find("Debuglevel (from command line): " + std::to_string(c.level) + "\n") != std::string::npos);
+	}
+	gDebugLevel = -1;
+}
+
+// The level is the number its value starts with; a value that starts with
+// anything but a digit (a sign, a blank) gives level 0.
+TEST_F(MainLoopTest, DebugLevelThatDoesNotStartWithADigitIsZero) {
+	const std::vector<std::vector<const char *>> argLists = {
+		{ "--debuglevel=-2" },
+		{ "-d-1" },
+		{ "-d", " 4" },
+		{ "--debuglevel=+3" },
+	};
+	for (const std::vector<const char *> &args : argLists) {
+		SCOPED_TRACE(args.back());
+		gDebugLevel = -1;
+		run(args);
+		EXPECT_EQ(0, gDebugLevel);
+		EXPECT_NE(std::string::npos, _out.find("Debuglevel (from command line): 0\n"));
 	}
 	gDebugLevel = -1;
 }

@@ -106,7 +106,9 @@ TEST(IffParser, WalksTheChunksOfAForm) {
 		{"decoder reads nothing", whole, 0, {"ODD1:", "EVEN:", "NONE:"}, false},
 		{"type only", form("TEST", {}), 100, {}, false},
 		{"odd last chunk without its pad", form("TEST", unpaddedLast), 100, {"EVEN:wx", "ODD1:abc"}, true},
-		{"chunk larger than its FORM", form("TEST", overlong), 100, {"EVEN:wx"}, true},
+		// The decoder reads what the input holds of it, zeros beyond.
+		{"chunk larger than its FORM", form("TEST", overlong), 8,
+			{"EVEN:wx", std::string("HUGE:data\0\0\0\0", 13)}, true},
 		{"bytes after the last chunk", form("TEST", trailing), 100, {"EVEN:wx"}, true},
 		{"chunk cut off by the input's end", form("TEST", truncatedChunk, 4 + 10 + 8 + 100), 8,
 			{"EVEN:wx", std::string("LONG:short\0\0\0", 13)}, false},
@@ -182,6 +184,40 @@ TEST(IffParser, AChunkReadStopsAtTheChunksEnd) {
 		ASSERT_TRUE(reader.nextChunk());
 		EXPECT_EQ(reader.chunk().id, MKTAG('N', 'E', 'X', 'T'));
 		EXPECT_EQ(reader.chunk().readByte(), 'a');
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A chunk whose size runs past the end of its FORM still reaches the decoder,
+// read as far as the chunk goes; the walk ends damaged when the next step
+// accounts for it.
+TEST(IffParser, AChunkRunningPastItsFormIsReadBeforeTheWalkEnds) {
+	struct Case {
+		const char *what;
+		uint32 formSize;
+		std::vector<std::string> seen;
+	};
+	Bytes chunks;
+	putChunk(chunks, "EVEN", "wx");
+	putChunk(chunks, "LAST", "abcdef");
+	const Case cases[] = {
+		// The FORM ends two bytes into the last chunk's data.
+		{"data cut by the FORM", 4 + 10 + 8 + 4, {"EVEN:wx", "LAST:abcdef"}},
+		// The FORM ends right after the last chunk's header.
+		{"header only in the FORM", 4 + 10 + 8, {"EVEN:wx", "LAST:abcdef"}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Bytes bytes = form("TEST", chunks, c.formSize);
+		Common::MemoryReadStream input(bytes.data(), bytes.size());
+		Walker walker(input, 100);
+		walker.walk();
+		EXPECT_EQ(walker.seen, c.seen);
+		EXPECT_TRUE(walker.damaged());
+		EXPECT_FALSE(walker.nextChunk());
 	}
 }
 

@@ -88,6 +88,28 @@ TEST(RectDeathTest, ClippingWithAnInvalidRectangleIsFatal) {
 		::testing::ExitedWithCode(1), "Assertion failed isValidRect\\(\\)");
 }
 
+// Clipping to a size is clipping against the rectangle from the origin to
+// that size: a negative size is an invalid bound, reported as one, not as
+// an invalid rectangle being clipped.
+TEST(RectDeathTest, ClippingToANegativeSizeReportsTheInvalidBound) {
+	struct Case {
+		const char *name;
+		int16 w, h;
+	} cases[] = {
+		{"negative width", -1, 6},
+		{"negative height", 8, -1},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EXIT(
+			{
+				Rect r(1, 1, 4, 4);
+				r.clip(c.w, c.h);
+			},
+			::testing::ExitedWithCode(1), "Assertion failed r\\.isValidRect\\(\\)")
+			<< c.name;
+	}
+}
+
 TEST(RectTest, ContainsExcludesRightAndBottom) {
 	Rect r(10, 20, 30, 40);
 	struct Case {

@@ -429,6 +429,26 @@ TEST(StringDeathTest, MisuseIsFatal) {
 		EXPECT_DEATH(c.misuse(), c.message) << c.name;
 }
 
+// Deleting the last character is deleting the character at length - 1: on
+// an empty string that position is out of range and is reported so.
+TEST(StringDeathTest, DeletingTheLastCharOfAnEmptyStringIsAPositionOutOfRange) {
+	EXPECT_DEATH(
+		{
+			String s;
+			s.deleteLastChar();
+		},
+		"Assertion failed p < _len");
+	EXPECT_DEATH(
+		{
+			String s("abc");
+			s.deleteLastChar();
+			s.deleteLastChar();
+			s.deleteLastChar();
+			s.deleteLastChar();
+		},
+		"Assertion failed p < _len");
+}
+
 TEST(String, HashesBytesTimes31) {
 	struct Case {
 		const char *text;

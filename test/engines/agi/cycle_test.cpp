@@ -7,6 +7,8 @@
 #include "engines/agi/agi.h"
 #include "test/engines/agi/agi_rig.h"
 
+#include <string.h>
+
 using namespace AgiFixture;
 
 namespace {
@@ -271,6 +273,47 @@ TEST(AgiEngineTest, TheDrawingLogGrowsAndKeepsEveryEntryInOrder) {
 	EXPECT_EQ(7, vm->drawingLogEntry(0).p[0]);
 	vm->freeDrawingLog();
 	EXPECT_EQ(0, vm->drawingLogCount());
+}
+
+TEST(AgiEngineTest, ReplayingTheDrawingLogKeepsEveryEntryWhoseResourceDoesNotLoad) {
+	// Neither picture 5 nor view 9 is in the game: a restored log that names
+	// them still draws what it can and keeps them, so a later save holds
+	// the whole log it was restored from.
+	struct Case {
+		const char *name;
+		Agi::DrawingLogEntry entry;
+		bool clearsThePicture;
+	};
+	const Case cases[] = {
+		{ "picture drawn over a cleared buffer", { Agi::kDrawingPicture, { 5, 1, 0, 0, 0, 0, 0 } }, true },
+		{ "view added to the picture", { Agi::kDrawingAddToPicture, { 9, 1, 2, 30, 100, 4, 0 } }, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		CycleRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::AgiEngine *vm = r.vm;
+		ASSERT_TRUE(vm->_game.sbuf);
+		// The picture of the room the player restored from.
+		memset(vm->_game.sbuf, 0x00, 160 * 168);
+		vm->clearDrawingLog();
+		vm->replayDrawing(c.entry);
+
+		if (c.clearsThePicture) {
+			int left = 0;
+			for (int i = 0; i < 160 * 168; i++)
+				left += vm->_game.sbuf[i] == 0x00;
+			EXPECT_EQ(0, left) << "pixels of the old room's picture are left";
+		}
+		EXPECT_EQ(1, vm->drawingLogCount());
+		if (vm->drawingLogCount() < 1)
+			continue;
+		const Agi::DrawingLogEntry &kept = vm->drawingLogEntry(0);
+		EXPECT_EQ(c.entry.type, kept.type);
+		int keptParams = c.entry.type == Agi::kDrawingPicture ? 2 : 7;
+		for (int i = 0; i < keptParams; i++)
+			EXPECT_EQ(c.entry.p[i], kept.p[i]) << "parameter " << i;
+	}
 }
 
 TEST(AgiEngineTest, AFreshGameHasPriorityBandsOfTwelveRowsFromFour) {

@@ -97,18 +97,21 @@ protected:
 	}
 
 	// Runs commands in a TOT that first loads the goblins' animation (a
-	// new TOT's resources replace the last one's).
-	void runCommands(std::vector<Bytes> commands) {
+	// new TOT's resources replace the last one's), with any further layers
+	// after the walking and standing ones.
+	void runCommands(std::vector<Bytes> commands, const std::vector<AnimLayerDecl> &moreLayers = {}) {
 		_rig->engine->_scenery->freeAnim(0);
 		AnimLayerDecl walk;
 		walk.frames = { { { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 } } };
 		AnimLayerDecl stand;
 		stand.frames = { { { 1, 0, 0, 0 } } };
+		std::vector<AnimLayerDecl> layers = { walk, stand };
+		layers.insert(layers.end(), moreLayers.begin(), moreLayers.end());
 		TotFile tot;
 		tot.version = '2';
 		tot.variables = kVariables;
 		tot.resources = { { rawSprite(Bytes(4, 9)), 2, 2 }, { pieceTable({ { 0, 1, 0, 1 } }) },
-		                  { animResource({ walk, stand }) } };
+		                  { animResource(layers) } };
 		commands.insert(commands.begin(), drawOp(0x10, { animDescription(0, { { 1, 2, 2, 0 } }, 2) }));
 		tot.script = block(commands);
 		_rig->game->writeFile("room.tot", writeTot(tot));
@@ -576,6 +579,47 @@ TEST_F(GobGoblinV2Test, PlacingAGoblinPutsItsFeetInItsCell) {
 		EXPECT_EQ(c.walkState, anim(0).walkState);
 		goblin().freeObjects();
 	}
+}
+
+TEST_F(GobGoblinV2Test, AStateOnALayerWithoutFramesStillTakesTheLayersPlaceAndDeltas) {
+	// A layer of the animation that has no frames still has its own place
+	// and deltas: a switch to its state at the layer's place (kind 0) puts
+	// the object there, a switch that keeps the position (kind 1) moves it
+	// by the deltas of the layer it leaves.
+	const int kEmptyLayer = 2;
+	const int8 kEmptyState = 30, kOtherState = 31;
+	AnimLayerDecl empty;
+	empty.posX = 40;
+	empty.posY = 30;
+	empty.deltaX = 5;
+	empty.deltaY = 6;
+	empty.framesCount = 0;
+	MapFileV2 m = room({ "....", "....", "...." });
+	m.goblins[1].push_back({ kEmptyState, 0, (int16)kEmptyLayer, {} });
+	m.goblins[1].push_back({ kOtherState, 0, (int16)kEmptyLayer, {} });
+	loadMap(writeMapV2(m));
+	_x[1] = _y[1] = 0;
+	runCommands({ drawOp(0x55, { val(1), val(kEmptyState), val(0) }) }, { empty });
+	EXPECT_EQ(kEmptyState, anim(1).state);
+	EXPECT_EQ(kEmptyLayer, anim(1).layer);
+	EXPECT_EQ(40, _x[1]);
+	EXPECT_EQ(30, _y[1]);
+	// From the empty layer on: no box to measure on either side, so only
+	// the deltas of the layer left behind move the object.
+	runCommands({ drawOp(0x55, { val(1), val(kOtherState), val(1) }) }, { empty });
+	EXPECT_EQ(kOtherState, anim(1).state);
+	EXPECT_EQ(45, _x[1]);
+	EXPECT_EQ(36, _y[1]);
+	// A mult object of type 101 placed at (1000, 1000) in that state takes
+	// the layer's place too. Animation data: animation, layer (the state),
+	// frame kept, type, the rest kept.
+	const Bytes keep = u8(99);
+	runCommands({ drawOp(0x17, { val(1), val(1000), val(1000), val(0), val(kEmptyState), keep, val(101), keep, keep,
+	                             keep, keep, keep, keep, keep }) },
+	            { empty });
+	EXPECT_EQ(kEmptyState, anim(1).state);
+	EXPECT_EQ(40, _x[1]);
+	EXPECT_EQ(30, _y[1]);
 }
 
 TEST_F(GobGoblinV2Test, TheGoblinOpcodesPlaceSendReportAndStopAGoblin) {

@@ -225,6 +225,65 @@ TEST_F(GobImdTest, AJumpContinuesAtItsFrameAndOneToItselfEndsTheVideo) {
 	EXPECT_EQ(3, back(1, 0));
 }
 
+TEST_F(GobImdTest, AnEndMarkerWhereAJumpArrivesDropsTheRectangleFlagsAsWell) {
+	// Frame 1 jumps to frame 2, which starts with an end marker and goes on
+	// with its picture: the marker leaves exactly the end flag, and the
+	// frame's rectangle is not counted again after it.
+	struct Case {
+		const char *file;
+		bool common;
+		bool own;
+	};
+	const Case cases[] = { { "common.imd", true, false }, { "ownrect.imd", false, true } };
+	for (const Case &c : cases) {
+		ImdVideo v;
+		v.width = 2;
+		v.height = 1;
+		if (c.common) {
+			v.commonRects = 1;
+			v.commonWidth = 2;
+			v.commonHeight = 1;
+		}
+		if (c.own)
+			v.frameRects = { { -1, -1, -1, -1 }, { 0, 0, 1, 0 }, { 0, 0, 1, 0 }, { 0, 0, 1, 0 } };
+		v.frames = { imdPicture(2, { 1, 1 }), imdJump(2), join({ imdEnd(), imdPicture(2, { 5, 5 }) }),
+		             imdPicture(2, { 6, 6 }) };
+		_rig.game->writeFile(c.file, writeImd(v));
+		ASSERT_EQ(1, player().openImd(c.file, -1, -1, 0, 0)) << c.file;
+		Gob::ImdFile *imd = player()._imd;
+		player().readFrame(imd, 0);
+		EXPECT_EQ(0x8000 | 2, player().readFrame(imd, 1)) << c.file;
+		EXPECT_EQ(5, back(0, 0)) << c.file;
+		player().closeImd();
+	}
+}
+
+TEST_F(GobImdTest, AnOpenVideoHoldsItsTargetSurfaceUntilItIsClosed) {
+	// The drawing component may let its sprite go while the video stays
+	// open (a new screen set up between two scripts' frames): the video's
+	// own reference keeps the surface it draws into alive.
+	ImdVideo v;
+	v.width = 2;
+	v.height = 1;
+	v.frames = { imdPicture(2, { 1, 1 }), imdPicture(2, { 2, 2 }) };
+	_rig.game->writeFile("held.imd", writeImd(v));
+	struct Case {
+		int16 flags;
+		int16 slot;
+	};
+	for (const Case &c : { Case{ 0, 21 }, Case{ 0x80, 20 } }) {
+		SCOPED_TRACE(c.slot);
+		Gob::SurfaceDesc *target = _rig.engine->_draw->sprite(c.slot);
+		ASSERT_NE(nullptr, target);
+		const uint32 before = target->refCount();
+		ASSERT_EQ(1, player().openImd("held.imd", -1, -1, 0, c.flags));
+		EXPECT_EQ(target, player()._imd->surface);
+		EXPECT_EQ(before + 1, target->refCount());
+		player().closeImd();
+		EXPECT_EQ(before, target->refCount());
+	}
+}
+
 TEST_F(GobImdTest, AVideoCutShortWarnsAndEndsWhereItsFramesStop) {
 	ImdVideo v;
 	v.width = 2;

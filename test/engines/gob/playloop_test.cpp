@@ -152,6 +152,111 @@ TEST(GobGameFlow, ANewGameFlowStartsWithItsExtHandleAtZeroAndItsEndClosesNoFile)
 	io.closeData(handle);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GOB_PLAYLOOP_TEST_SEES_FREES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GOB_PLAYLOOP_TEST_SEES_FREES 1
+#endif
+#endif
+
+#ifdef GOB_PLAYLOOP_TEST_SEES_FREES
+// The sanitizer's runtime calls these on every allocation and free.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, size_t),
+                                                         void (*)(const volatile void *));
+
+// The block watched for, and whether it was freed while watched.
+static const volatile void *g_watchedBlock = nullptr;
+static bool g_watchedBlockFreed = false;
+
+static void noteNothing(const volatile void *, size_t) {
+}
+
+static void noteFree(const volatile void *ptr) {
+	if (g_watchedBlock && ptr == g_watchedBlock)
+		g_watchedBlockFreed = true;
+}
+#endif
+
+// A TOT of the call chain played again (a later version's scripts ask for
+// it) runs on a fresh copy of its file: the level it was saved at still
+// runs on the data it had, and gets it back when the sub-TOT returns.
+TEST_F(GobPlayLoopTest, ATotOfTheCallChainPlayedAgainLeavesItsLevelsDataAlone) {
+#ifndef GOB_PLAYLOOP_TEST_SEES_FREES
+	GTEST_SKIP() << "only a build with the address sanitizer sees the frees";
+#else
+	static const bool installed = __sanitizer_install_malloc_and_free_hooks(noteNothing, noteFree) != 0;
+	ASSERT_TRUE(installed);
+	Gob::Game &game = *_rig.engine->_game;
+	Gob::Inter &inter = *_rig.engine->_inter;
+	Gob::Global &global = *_rig.engine->_global;
+
+	// The caller has called "sub.TOT": the caller is saved at level 0, the
+	// sub-TOT runs at level 1.
+	Gob::Game::SavedTot &caller = game._savedTots[0];
+	memset(&caller, 0, sizeof(caller));
+	caller.textTable = game._textTable;
+	caller.totData = game._totData;
+	caller.totSize = game._totSize;
+	caller.resTable = game._resTable;
+	caller.extItemTable = game._extItemTable;
+	caller.extFileHandle = game._extFileHandle;
+	caller.imData = game._imData;
+	caller.imSize = game._imSize;
+	caller.variables = global._variables;
+	caller.variablesSize = global._variablesSize;
+	caller.variableSizes = global._variableSizes;
+	memcpy(caller.totName, game._totName, sizeof(caller.totName));
+	const std::vector<byte> callerBytes(caller.totData, caller.totData + caller.totSize);
+	game._callDepth = 1;
+	game._callPos = 1;
+	game._totData = nullptr;
+	game._textTable = nullptr;
+	game._resTable = nullptr;
+	game._extItemTable = nullptr;
+	game._imData = nullptr;
+	game._extFileHandle = -1;
+	writeSub(9);
+	strcpy(game._totName, "sub.TOT");
+	ASSERT_GT(game.readTotFile("sub.TOT"), 0);
+	game.loadTotTables();
+	const byte *subData = game._totData;
+
+	// The sub-TOT plays its caller again, and goes on.
+	g_watchedBlockFreed = false;
+	g_watchedBlock = caller.totData;
+	game.switchTot(0, 0);
+	g_watchedBlock = nullptr;
+	EXPECT_FALSE(g_watchedBlockFreed) << "the caller's data was freed while its level still runs on it";
+	EXPECT_EQ(1, game._callDepth);
+	EXPECT_EQ(1, game._callPos);
+	EXPECT_EQ(subData, game._totData);
+	EXPECT_STREQ("sub.TOT", game._totName);
+	EXPECT_EQ(0, inter._endOfScript);
+
+	// Back in the caller: its data is what it was.
+	game.freeTotTables();
+	game._callDepth = 0;
+	game._callPos = 0;
+	game._totData = caller.totData;
+	game._totSize = caller.totSize;
+	game._textTable = caller.textTable;
+	game._resTable = caller.resTable;
+	game._extItemTable = caller.extItemTable;
+	game._extFileHandle = caller.extFileHandle;
+	game._imData = caller.imData;
+	game._imSize = caller.imSize;
+	memcpy(game._totName, caller.totName, sizeof(game._totName));
+	if (g_watchedBlockFreed) {
+		// Nothing of it is left to read or to free twice.
+		game._totData = nullptr;
+		game._totSize = 0;
+		return;
+	}
+	EXPECT_EQ(callerBytes, std::vector<byte>(game._totData, game._totData + game._totSize));
+#endif
+}
+
 class GobFadeTest : public ::testing::Test {
 protected:
 	void SetUp() override {

@@ -760,6 +760,40 @@ TEST_F(GobMultObjectsTest, OverlappingObjectsDrawInTheirOrder) {
 	}
 }
 
+// An object whose frame falls wholly outside the animation area draws
+// nothing, and the static planes in front of it are redrawn all the same,
+// inside the rectangle the scenery last measured.
+TEST_F(GobSceneryTest, AnObjectThatDrawsNothingStillRedrawsTheStaticPlanesInFrontOfIt) {
+	std::vector<TotResource> resources = sceneResources();
+	resources[kSpare].data = staticResource({ { { 2, 0, 1, 100, 50, 0 } } });  // colour 9, order 1
+	loadScene(join({ staticDescription(0, {}, kTwoPictures, kSpare), animDescription(0, kTwoPictures, kAnim) }),
+	          resources);
+	ASSERT_EQ(100, scenery().loadStatic(0));
+	ASSERT_EQ(100, scenery().loadAnim(0));
+	scenery()._shownStatic = 0;
+	scenery()._shownStaticLayer = 0;
+	clearBack(5);
+	draw().createSpriteSurface(Gob::Draw::kAnimSurface, 320, 200, 0);
+	_rig.engine->_video->fillRect(draw().sprite(Gob::Draw::kAnimSurface), 0, 0, 319, 199, 5);
+
+	Gob::Mult &mult = *_rig.engine->_mult;
+	std::vector<byte> animData(Gob::Mult::kAnimDataSize, 0);
+	int32 x = 100, y = 50;
+	mult.initObjects(1, &x, &y, animData.data(), Gob::Mult::kAnimDataSize);
+	Gob::Mult::MultAnimData &anim = *mult._multObjects[0].animData;
+	anim.still = 0;
+	anim.order = 0;
+	// Frame 0 measures (100, 50)-(111, 51), right of the area it is drawn in.
+	mult._animLeft = mult._animTop = 0;
+	mult._animWidth = mult._animHeight = 50;
+	mult.animate();
+	EXPECT_EQ(Gob::Mult::kNothingShown, mult._multObjects[0].lastLeft);
+	EXPECT_EQ(9, at(100, 50));
+	EXPECT_EQ(9, at(101, 51));
+	EXPECT_EQ(5, at(102, 50));  // nothing of the frame itself
+	mult.freeMult();
+}
+
 // A mult of one static and one animation: the static at frame 0, object 0
 // shown at frame 1, colours 0-2 cycling every third frame (a second ring
 // of rate 0 standing still), a sample at frame 2, going on to frame 5.

@@ -174,10 +174,7 @@ TEST_F(GobVideoTest, LettersDrawTheirBitsInBothWidthsAndFromCodeTables) {
 	narrow.first = 'A';
 	narrow.last = 'A';
 	narrow.glyphs = { { 0x81, 0x00 } };
-	Bytes let8 = GobFixture::writeLetFont(narrow);
-	byte *data8 = new byte[let8.size()];
-	memcpy(data8, let8.data(), let8.size());
-	std::unique_ptr<Gob::Font> font8(Gob::Font::fromLetFile(data8, (uint32)let8.size()));
+	std::unique_ptr<Gob::Font> font8(GobFixture::loadFont(GobFixture::writeLetFont(narrow)));
 
 	Gob::SurfaceDesc *s = surface(16, 4);
 	memset(s->_vidMem, 9, 64);
@@ -194,10 +191,7 @@ TEST_F(GobVideoTest, LettersDrawTheirBitsInBothWidthsAndFromCodeTables) {
 	wide.width = 9;
 	wide.height = 1;
 	wide.glyphs = { { 0x00, 0x80 } };
-	Bytes let9 = GobFixture::writeLetFont(wide);
-	byte *data9 = new byte[let9.size()];
-	memcpy(data9, let9.data(), let9.size());
-	std::unique_ptr<Gob::Font> font9(Gob::Font::fromLetFile(data9, (uint32)let9.size()));
+	std::unique_ptr<Gob::Font> font9(GobFixture::loadFont(GobFixture::writeLetFont(wide)));
 	video().drawLetter('A', 0, 3, font9.get(), 0, 5, 6, s);
 	EXPECT_EQ(5, at(s, 8, 3));
 	EXPECT_EQ(6, at(s, 0, 3));
@@ -235,10 +229,7 @@ TEST_F(GobVideoTest, FontWidthTablesAfterCode127AndShortFontsStaySafe) {
 	f.glyphs.assign(16, Bytes{ 0xF0 });
 	for (int i = 0; i < 16; i++)
 		f.widths.push_back((byte)(i + 1));
-	Bytes let = GobFixture::writeLetFont(f);
-	byte *data = new byte[let.size()];
-	memcpy(data, let.data(), let.size());
-	std::unique_ptr<Gob::Font> font(Gob::Font::fromLetFile(data, (uint32)let.size()));
+	std::unique_ptr<Gob::Font> font(GobFixture::loadFont(GobFixture::writeLetFont(f)));
 	ASSERT_NE(nullptr, font->charWidths);
 	EXPECT_EQ(1, font->charWidth(120));
 	EXPECT_EQ(16, font->charWidth(135));
@@ -248,6 +239,35 @@ TEST_F(GobVideoTest, FontWidthTablesAfterCode127AndShortFontsStaySafe) {
 	std::unique_ptr<Gob::Font> shortFont(Gob::Font::fromLetFile(cut, 5));
 	EXPECT_EQ(nullptr, shortFont->glyphOf('A'));
 	EXPECT_EQ(nullptr, Gob::Font::fromLetFile(new byte[2], 2));
+}
+
+TEST_F(GobVideoTest, ACodePastTheLastCharacterDrawsTheBytesAtItsPlaceInTheFontFile) {
+	// One glyph, then the width table: the glyph of the next code lies on
+	// the width byte, inside the file, and is drawn from it.
+	GobFixture::LetFont f;
+	f.width = 8;
+	f.height = 1;
+	f.first = 'A';
+	f.last = 'A';
+	f.glyphs = { { 0x80 } };
+	f.widths = { 0xF0 };
+	std::unique_ptr<Gob::Font> font(GobFixture::loadFont(GobFixture::writeLetFont(f)));
+	ASSERT_NE(nullptr, font);
+	Gob::SurfaceDesc *s = surface(8, 1);
+	memset(s->_vidMem, 9, 8);
+	video().drawLetter('B', 0, 0, font.get(), 0, 5, 6, s);
+	for (int x = 0; x < 8; x++)
+		EXPECT_EQ(x < 4 ? 5 : 6, at(s, x, 0)) << "column " << x;
+
+	// Below the first code the place falls on the header (its last-code
+	// byte 'A', 0x41), and further down before the file: nothing is drawn.
+	video().drawLetter('@', 0, 0, font.get(), 0, 5, 6, s);
+	for (int x = 0; x < 8; x++)
+		EXPECT_EQ(x == 1 || x == 7 ? 5 : 6, at(s, x, 0)) << "column " << x;
+	memset(s->_vidMem, 9, 8);
+	video().drawLetter(' ', 0, 0, font.get(), 0, 5, 6, s);
+	for (int x = 0; x < 8; x++)
+		EXPECT_EQ(9, at(s, x, 0)) << "column " << x;
 }
 
 TEST_F(GobVideoTest, AFontFileCutShortKeepsTheGlyphsItHoldsAndSaysSo) {

@@ -248,7 +248,7 @@ TEST_F(ItemFunctionsTest, ItemsArePlacedCountedAndFoundInRooms) {
 	EXPECT_EQ(13, seven->itemsTable[1]);
 	EXPECT_EQ(200, seven->itemsXPos[1]);
 	EXPECT_EQ(95, seven->itemsYPos[1]);
-	EXPECT_EQ(0, seven->needInit[1]) << "the script gives the place";
+	EXPECT_EQ(0, seven->placePending[1]) << "the script gives the place";
 
 	// A full room takes no more; rooms the game has not refuse.
 	fillRoom(8);
@@ -270,7 +270,7 @@ TEST_F(ItemFunctionsTest, ADropIntoAFullRoomGoesToARoomFarAway) {
 	EXPECT_EQ(43, three->itemsTable[0]);
 	EXPECT_EQ(0xFFFF, three->itemsXPos[0]) << "placed when the room is entered";
 	EXPECT_EQ(7, twentyTwo->itemsTable[0]);
-	EXPECT_EQ(1, twentyTwo->needInit[0]);
+	EXPECT_EQ(1, twentyTwo->placePending[0]);
 
 	// A free place takes the item where the script says.
 	engine->room(5)->itemsTable[4] = 0xFF;

@@ -256,7 +256,7 @@ TEST(Kyra1ItemsTest, AnItemSentToAnotherRoomGetsItsPlaceWhenThatRoomIsEntered) {
 			ASSERT_EQ(1, e.processItemDrop(6, 10, 120, 100, 1, 0));
 			const Kyra::Room *six = e.room(6);
 			EXPECT_EQ(0xFFFF, six->itemsXPos[0]) << "no place yet";
-			EXPECT_EQ(1, six->needInit[0]);
+			EXPECT_EQ(1, six->placePending[0]);
 			EXPECT_EQ(120, six->itemsXPos[1]);
 			e.enterNewScene(6, 2, 0, 0, 0);
 			entered = true;
@@ -265,8 +265,8 @@ TEST(Kyra1ItemsTest, AnItemSentToAnotherRoomGetsItsPlaceWhenThatRoomIsEntered) {
 	});
 	ASSERT_TRUE(r.ok()) << r.failure;
 	const Kyra::Room *six = e.room(6);
-	EXPECT_EQ(0, six->needInit[0]);
-	EXPECT_EQ(0, six->needInit[1]);
+	EXPECT_EQ(0, six->placePending[0]);
+	EXPECT_EQ(0, six->placePending[1]);
 	EXPECT_GE(six->itemsXPos[0], 16);
 	EXPECT_LE(six->itemsXPos[0], 304);
 	EXPECT_EQ(120, six->itemsXPos[1]) << "a given place is kept when the floor holds it";

@@ -412,7 +412,7 @@ TEST(Kyra1SaveTest, TimersAndRoomsComeBackAsSaved) {
 	EXPECT_EQ(200, e.room(5)->itemsXPos[1]);
 	EXPECT_EQ(0x70, e.room(5)->itemsYPos[1]);
 	EXPECT_EQ(11, e.room(7)->itemsTable[0]);
-	EXPECT_EQ(1, e.room(7)->needInit[0]);
+	EXPECT_EQ(1, e.room(7)->placePending[0]);
 }
 
 TEST(Kyra1SaveTest, ALoadedGameWithTheAmuletShowsItsJewels) {

@@ -342,4 +342,48 @@ TEST(Kyra1RoomEntryTest, TheRoomAndCharacterOperationsTraceTheirNamesOnTheMainCh
 	});
 }
 
+// The room record, which the room change, the items and the saved games
+// all read, keeps for each item place whether the item put there still
+// waits for its position.
+TEST(Kyra1WorldRecordTest, TheRoomRecordMarksItemsThatWaitForAPlaceAsPlacePending) {
+	Kyra1Game game;
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		Kyra::Room *seven = e.room(7);
+		ASSERT_TRUE(seven);
+		ASSERT_EQ(12u, sizeof(seven->placePending));
+		for (int place = 0; place < 12; ++place)
+			EXPECT_EQ(0, seven->placePending[place]) << "place " << place << " before anything is put there";
+		e.addItemToRoom(7, 12, 3, 100, 90);
+		EXPECT_EQ(1, seven->placePending[3]) << "an item put down is placed when the room is entered";
+		EXPECT_EQ(0, seven->placePending[2]);
+	});
+}
+
+// The walk and the path planner it stands on name themselves on the "Main"
+// channel at level 9, each one on its own.
+TEST(Kyra1RoomEntryTest, TheWalkAndPathOperationsTraceTheirNamesOnTheMainChannel) {
+	Kyra1Game game;
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		const int x = e.character(0).x1, y = e.character(0).y1;
+		int32 table[Kyra::kMovFacingTableSize];
+		table[0] = Kyra::kMoveEnd;
+		expectEachTracesItsName({
+			{ "KyraEngine::handleSceneChange(", [&] { e.handleSceneChange(x, y, 0, 1); } },
+			{ "KyraEngine::processSceneChange(", [&] { e.processSceneChange(table, 0, 1); } },
+			{ "KyraEngine::getFacingFromPointToPoint(", [&] { Kyra::KyraEngine::getFacingFromPointToPoint(x, y, x + 8, y); } },
+			{ "KyraEngine::changePosTowardsFacing(", [&] {
+				int px = x, py = y;
+				Kyra::KyraEngine::changePosTowardsFacing(px, py, 0);
+			} },
+			{ "KyraEngine::lineIsPassable(", [&] { e.lineIsPassable(x, y); } },
+			{ "KyraEngine::findSubPath(", [&] { e.findSubPath(x, y, x + 8, y, table, 0, 10); } },
+			{ "KyraEngine::getMoveTableSize(", [&] {
+				table[0] = Kyra::kMoveEnd;
+				Kyra::KyraEngine::getMoveTableSize(table, Kyra::kMovFacingTableSize);
+			} },
+			{ "KyraEngine::initSceneObjectList(", [&] { e.initSceneObjectList(1); } },
+		});
+	});
+}
+
 } // End of anonymous namespace

@@ -144,7 +144,7 @@ Program fixtureProgram(int episode) {
 	const int keyScript = s.here();
 	s.op(kOpStopScript);
 	const int talkScript = s.here();
-	s.op(kOpStartTalk, { 256, kFixtureSpeechText - 1 }).op(kOpStopScript);
+	s.op(kOpStartTalk, { 256, kFixtureSpeechText }).op(kOpStopScript);
 	const int askScript = s.here();
 	s.op(kOpSetConversationNum, { 1 }).op(kOpStopScript);
 	const int conversation = s.here();

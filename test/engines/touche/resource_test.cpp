@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
 #include "engines/touche/resource.h"
 #include "engines/touche/touche.h"
+#include "sound/mixer.h"
 #include "test/engines/touche/data_writer.h"
 #include "test/engines/touche/rig.h"
 #include "test/support/recording_midi_driver.h"
 #include "test/support/sound_fixtures.h"
+#include "test/support/test_system.h"
 
 #include <functional>
 #include <vector>
@@ -113,7 +116,8 @@ TEST(ToucheResources, ASpriteSheetLargerThanEightMegabytesGrowsItsSlotAndLoads) 
 }
 
 TEST(ToucheResources, ASpriteSheetItsCodesCannotFillIsRefusedWithoutGrowingTheSlot) {
-	// Two code bytes make at most one run of 63 pixels.
+	// The sheet is the last thing in the file, so its two code bytes make
+	// at most one run of 63 pixels.
 	const Bytes run = { 0xFF, 7 };
 	struct Case {
 		const char *what;
@@ -129,9 +133,16 @@ TEST(ToucheResources, ASpriteSheetItsCodesCannotFillIsRefusedWithoutGrowingTheSl
 		FixtureGame game = fixtureGame();
 		Bytes sheet = { byte(c.width), byte(c.width >> 8), byte(c.height), byte(c.height >> 8) };
 		sheet.insert(sheet.end(), run.begin(), run.end());
-		game.data.resources[{ Touche::kResSpriteImage, 41 }] = sheet;
+		Bytes file = dataFileBytes(game.data);
+		const uint32 sheetAt = file.size();
+		for (int i = 0; i < 4; ++i)
+			file[672 + 41 * 4 + i] = (byte)(sheetAt >> (8 * i));
+		file.insert(file.end(), sheet.begin(), sheet.end());
 		Rig rig(&toucheTestSystem(), &game);
 		Touche::ToucheEngine *e = rig.engine.get();
+		rig.game->writeFile("touche.dat", file);
+		e->res_closeArchive();
+		e->res_openArchive();
 		e->_flagsTable[Touche::kFlagNoTrim] = 1;
 		const uint32 sizeBefore = e->_spriteSlots[3].size;
 		expectWarning([&] { e->res_loadSprite(41, 3); }, c.loads ? "" : "bytes can code; not loaded");
@@ -168,6 +179,98 @@ TEST(ToucheResources, A255InTheBackdropsFirstLineMarksItsScrollableWidthAndBecom
 	// Without a mark the whole width scrolls.
 	e->res_loadBackdrop(0);
 	EXPECT_EQ(kFixtureBackdropWidth, e->_scrollableWidth);
+}
+
+// Images and sound effects are read from their own offset on, as far as
+// their codes go: the table entry after theirs (0 for an unused number, or
+// an offset before theirs when the file does not keep table order) does not
+// cut them.
+TEST(ToucheResources, ImagesAndSoundsLoadWhateverTheTableEntryAfterTheirsHolds) {
+	enum { kIcon = 95, kSprite = 45, kLongSprite = 46, kBackdrop = 95, kSound = 110 };
+	FixtureGame game = fixtureGame();
+	Image image;
+	image.width = 6;
+	image.height = 3;
+	for (int i = 0; i < 18; ++i)
+		image.pixels.push_back((byte)(1 + i));
+	// Codes of one byte a pixel, more than the file gives in one read.
+	Image longImage;
+	longImage.width = 200;
+	longImage.height = 150;
+	for (int i = 0; i < 200 * 150; ++i)
+		longImage.pixels.push_back((byte)(1 + i % 150));
+	game.data.resources[{ Touche::kResIconImage, kIcon }] = imageBytes(image);
+	game.data.resources[{ Touche::kResSpriteImage, kSprite }] = imageBytes(image);
+	game.data.resources[{ Touche::kResSpriteImage, kLongSprite }] = imageBytes(longImage);
+	game.data.resources[{ Touche::kResBackdrop, kBackdrop }] = imageBytes(image);
+	game.data.resources[{ Touche::kResSound, kSound }] = vocSound(2000, 60);
+	const Bytes file = dataFileBytes(game.data);
+	Rig rig(&toucheTestSystem(), &game);
+	Touche::ToucheEngine *e = rig.engine.get();
+	Audio::Mixer *mixer = toucheTestSystem().getMixer();
+	ASSERT_TRUE(mixer != nullptr);
+	struct Resource {
+		const char *what;
+		uint32 tableOffset;
+		int num;
+		std::function<bool()> loaded;
+	} resources[] = {
+		{ "icon", 912, kIcon, [&] {
+			 e->res_loadImage(kIcon, e->_objectData);
+			 return e->_imageWidth == 6 && e->_imageHeight == 3 && e->_objectData[0] == 1 + 192;
+		 } },
+		{ "sprite sheet", 672, kSprite, [&] {
+			 e->_spriteSlots[3].bitmapWidth = e->_spriteSlots[3].bitmapHeight = 0;
+			 e->res_loadSprite(kSprite, 3);
+			 return e->_spriteSlots[3].bitmapWidth == 6 && e->_spriteSlots[3].bitmapHeight == 3;
+		 } },
+		{ "long sprite sheet", 672, kLongSprite, [&] {
+			 e->_flagsTable[Touche::kFlagNoTrim] = 1;
+			 e->_spriteSlots[4].bitmapWidth = e->_spriteSlots[4].bitmapHeight = 0;
+			 e->res_loadSprite(kLongSprite, 4);
+			 e->_flagsTable[Touche::kFlagNoTrim] = 0;
+			 const Touche::SpriteSlot &slot = e->_spriteSlots[4];
+			 return slot.bitmapWidth == 200 && slot.bitmapHeight == 150 && slot.ptr[200 * 150 - 1] == longImage.pixels.back();
+		 } },
+		{ "backdrop", 72, kBackdrop, [&] {
+			 e->res_loadBackdrop(kBackdrop);
+			 return e->_backdropWidth == 6 && e->_backdropHeight == 3 && e->_backdropPixels[5] == 6;
+		 } },
+		{ "sound effect", 3112, kSound, [&] {
+			 mixer->stopAll();
+			 e->res_loadSound(1, kSound);
+			 const bool playing = mixer->isSoundHandleActive(e->_soundHandle);
+			 mixer->stopAll();
+			 return playing;
+		 } },
+	};
+	struct Next {
+		const char *what;
+		uint32 value;
+		bool afterOwn;
+	} nexts[] = {
+		{ "the next entry is 0", 0, false },
+		{ "the next entry lies before", 4, false },
+		{ "the next entry lies inside the resource", 6, true },
+	};
+	for (const Resource &r : resources) {
+		for (const Next &n : nexts) {
+			Bytes patched = file;
+			const uint32 at = r.tableOffset + (r.num + 1) * 4;
+			uint32 value = n.value;
+			if (n.afterOwn)
+				value += READ_LE_UINT32(&patched[at - 4]);
+			for (int i = 0; i < 4; ++i)
+				patched[at + i] = (byte)(value >> (8 * i));
+			rig.game->writeFile("touche.dat", patched);
+			e->res_closeArchive();
+			e->res_openArchive();
+			EXPECT_TRUE(r.loaded()) << r.what << ", " << n.what;
+		}
+	}
+	rig.game->writeFile("touche.dat", file);
+	e->res_closeArchive();
+	e->res_openArchive();
 }
 
 TEST(ToucheResources, SpeechNumbersFrom750AreTheObjectSpeechInBothKindsOfFile) {

@@ -16,6 +16,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -567,6 +568,27 @@ TEST_F(ToucheRoomTest, FlyingIconsAndBackdropSpritesOutsideTheirTablesWarnWithTh
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
 		expectWarning(c.call, c.warning);
+	}
+}
+
+// An icon rectangle that is turned round (a width below 0, or a right edge
+// past the 16-bit range of the coordinates) draws nothing and says so with
+// the rectangle's own assertion.
+TEST_F(ToucheRoomTest, AnIconRectangleTurnedRoundWarnsWithTheRectanglesAssertionAndDrawsNothing) {
+	memset(e->_objectData, 9, Touche::kIconWidth * Touche::kIconHeight);
+	struct Case {
+		const char *what;
+		int x, y, w, h;
+	} cases[] = {
+		{ "a width below 0", 10, 10, -5, 42 },
+		{ "a height below 0", 10, 10, 58, -1 },
+		{ "a right edge past 32767", 32740, 10, 58, 42 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		const std::vector<byte> before(e->_composeBuffer, e->_composeBuffer + Touche::kScreenWidth * Touche::kScreenHeight);
+		expectWarning([&] { e->blitIconClipped(c.x, c.y, c.w, c.h, e->_objectData, 0, 0, 207); }, "Assertion failed isValidRect() (");
+		EXPECT_TRUE(std::equal(before.begin(), before.end(), e->_composeBuffer));
 	}
 }
 

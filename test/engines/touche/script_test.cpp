@@ -676,7 +676,10 @@ TEST_F(ToucheScriptTest, KeyCharacterItemAndWaitOperandsOutOfRangeWarnWithTheOpc
 	}
 }
 
-TEST_F(ToucheScriptTest, TheCurrentKeyCharacterSpeaksTheNextTextWhenItsNumberIsOdd) {
+// The speaker is the key character named, or the current one for 256; the
+// record's num field (which need not follow the index) changes neither the
+// speaker nor the text.
+TEST_F(ToucheScriptTest, TheSpeakerIsTheKeyCharacterNamedOrTheCurrentOneWhateverItsNumField) {
 	Touche::KeyChar &player = e->_keyCharsTable[0];
 	e->_keyCharsTable[4].num = 5;
 	struct Case {
@@ -684,8 +687,8 @@ TEST_F(ToucheScriptTest, TheCurrentKeyCharacterSpeaksTheNextTextWhenItsNumberIsO
 		int speakerOperand, playerNum;
 		int16 speaker, text;
 	} cases[] = {
-		{ "256 and an odd number", 256, 1, 0, 21 },
-		{ "256 and an even number", 256, 2, 0, 20 },
+		{ "256 and an odd num field", 256, 1, 0, 20 },
+		{ "256 and an even num field", 256, 2, 0, 20 },
 		{ "the same key character named", 0, 1, 0, 20 },
 		{ "another key character", 4, 1, 4, 20 },
 	};
@@ -701,6 +704,42 @@ TEST_F(ToucheScriptTest, TheCurrentKeyCharacterSpeaksTheNextTextWhenItsNumberIsO
 		player.flags &= ~Touche::kScriptPaused;
 	}
 	player.num = 1;
+	e->resetTalkQueue();
+}
+
+// The current key character named as 256 speaks the text after the one
+// given when its own number (its index, as flag 104 sets it) is odd: the
+// second player character has its lines right after the first one's.
+TEST_F(ToucheScriptTest, TheCurrentKeyCharacterNamedAs256SpeaksTheNextTextWhenItsIndexIsOdd) {
+	struct Case {
+		int16 current;
+		int16 text;
+	} cases[] = {
+		{ 0, 20 },
+		{ 1, 21 },
+		{ 2, 20 },
+		{ 3, 21 },
+	};
+	uint16 savedNums[4];
+	for (int k = 0; k < 4; ++k) {
+		savedNums[k] = e->_keyCharsTable[k].num;
+		e->_keyCharsTable[k].num = k + 1;
+	}
+	for (const Case &c : cases) {
+		e->resetTalkQueue();
+		Script s;
+		s.op(kOpFetchWord, { c.current }).op(kOpSetFlag, { Touche::kFlagCurrentKeyChar });
+		s.op(kOpStartTalk, { 256, 20 }).op(kOpStopScript);
+		run(s);
+		ASSERT_NE(e->_talkListHead, e->_talkListEnd) << "key character " << c.current;
+		const Touche::TalkEntry &t = e->_talkLines[e->_talkListHead];
+		EXPECT_EQ(c.current, t.speakerKeyChar) << "key character " << c.current;
+		EXPECT_EQ(c.text, t.textNum) << "key character " << c.current;
+		e->_keyCharsTable[0].flags &= ~Touche::kScriptPaused;
+	}
+	for (int k = 0; k < 4; ++k)
+		e->_keyCharsTable[k].num = savedNums[k];
+	e->_currentKeyCharNum = 0;
 	e->resetTalkQueue();
 }
 

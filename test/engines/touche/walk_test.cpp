@@ -11,6 +11,7 @@
 #include "test/support/recording_midi_driver.h"
 
 #include <string.h>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -463,6 +464,46 @@ TEST_F(ToucheFramesTest, APartOfFrame0x800IsLeftOutButStillBoundsTheCharacter) {
 	EXPECT_EQ(shown.top, hidden.top);
 	EXPECT_EQ(shown.right, hidden.right);
 	EXPECT_EQ(shown.bottom, hidden.bottom);
+}
+
+// A character near the viewer is drawn larger than twice its size whole:
+// every row and column of its 20 x 40 frame (body columns 3 to 16, rows
+// 2 to 39, part at (-10, -40)) reaches the screen, down to the row just
+// above its feet.
+TEST_F(ToucheFramesTest, ACharacterScaledAboveTwiceItsSizeIsDrawnWhole) {
+	Sequence seq;
+	seq.animations = { { { 0, 0, 0, 0, 1 } } };
+	Touche::KeyChar &k = use(seq);
+	struct Case { int z, left, top, right, bottom; } cases[] = {
+		{ 160, 293, 162, 306, 199 },  // 1:1
+		{ 320, 285, 123, 313, 198 },  // x2: the part from (-20, -80)
+		{ 400, 281, 104, 316, 198 },  // x2.5: from (-25, -100)
+		{ 480, 277, 84, 320, 197 },   // x3: from (-30, -120)
+	};
+	e->_flagsTable[Touche::kFlagScrollX] = e->_flagsTable[Touche::kFlagScrollY] = 0;
+	for (const Case &c : cases) {
+		k.anim = 0;
+		k.stepIndex = k.stepDelay = 0;
+		k.zPos = c.z;
+		k.xPos = 300;
+		k.yPos = 200;
+		memset(e->_composeBuffer, 0, Touche::kScreenWidth * Touche::kScreenHeight);
+		e->animateKeyChar(e->_composeBuffer, Touche::kScreenWidth, &k);
+		int left = Touche::kScreenWidth, top = -1, right = -1, bottom = -1;
+		for (int y = 0; y < Touche::kScreenHeight; ++y)
+			for (int x = 0; x < Touche::kScreenWidth; ++x)
+				if (e->_composeBuffer[y * Touche::kScreenWidth + x] != 0) {
+					if (top < 0)
+						top = y;
+					bottom = y;
+					left = std::min(left, x);
+					right = std::max(right, x);
+				}
+		EXPECT_EQ(c.left, left) << "z " << c.z;
+		EXPECT_EQ(c.top, top) << "z " << c.z;
+		EXPECT_EQ(c.right, right) << "z " << c.z;
+		EXPECT_EQ(c.bottom, bottom) << "z " << c.z;
+	}
 }
 
 TEST_F(ToucheFramesTest, AFrameThatCannotBeDrawnWarnsWithItsAssertion) {

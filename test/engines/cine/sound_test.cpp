@@ -309,6 +309,36 @@ TEST_F(CineAdlibTest, ARhythmInstrumentOnAVoiceBelowTheBassDrumSetsUpItsCarrier)
 	}
 }
 
+// A voice past the hi-hat has no operators in the chip: such an instrument
+// warns, writes no register and plays as a melodic one afterwards.
+TEST_F(CineAdlibTest, ARhythmInstrumentPastTheLastVoiceWritesNothing) {
+	RecordingDriver<Cine::AdlibSoundDriverINS> ins(mixer());
+	RecordingDriver<Cine::AdlibSoundDriverADL> adl(mixer());
+	for (int voice : { 11, 255 }) {
+		AdlibInstrumentData rhythm = melodic();
+		rhythm.mode = 1;
+		rhythm.percussionVoice = voice;
+		const Bytes insData = insBytes(rhythm), adlData = adlBytes(rhythm);
+		ins.registers.clear();
+		adl.registers.clear();
+		testing::internal::CaptureStderr();
+		ins.setupChannel(1, insData.data(), 0, 80);
+		adl.setupChannel(1, adlData.data(), 0, 80);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		const std::string text = "AdLib instrument names the rhythm voice " + std::to_string(voice);
+		EXPECT_NE(std::string::npos, warnings.find(text)) << warnings;
+		EXPECT_TRUE(ins.registers.empty()) << "voice " << voice;
+		EXPECT_TRUE(adl.registers.empty()) << "voice " << voice;
+		// The note then keys on the channel's own voice, and stopping it
+		// clears that voice only.
+		ins.setChannelFrequency(1, 400);
+		EXPECT_EQ(433 & 0xFF, ins.registers[0xA1]) << "voice " << voice;
+		EXPECT_EQ(0x20 | (3 << 2) | (433 >> 8), ins.registers[0xB1]) << "voice " << voice;
+		ins.stopChannel(1);
+		EXPECT_EQ(0, ins.registers[0xB1]) << "voice " << voice;
+	}
+}
+
 TEST(CineAdlibDeathTest, AFifthChannelIsFatal) {
 	EXPECT_EXIT({
 		Rig rig(Cine::GType_FW, Common::kPlatformPC);

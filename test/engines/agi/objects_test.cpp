@@ -75,7 +75,8 @@ TEST(AgiObjectFileTest, PaddedEntriesAndBadNamesAndCounts) {
 	EXPECT_EQ("", vm->_objects[1].name);
 	EXPECT_EQ("c", vm->_objects[2].name);
 
-	// More than 255 objects: none. A count the file cannot hold is cut.
+	// More than 255 objects: none. An entry the file's end cuts reads the
+	// zero padding: the count stands.
 	Bytes many = { 0x03, 0x03, 0 };
 	many.resize(800, 0);
 	testing::internal::CaptureStdout();
@@ -90,7 +91,7 @@ TEST(AgiObjectFileTest, PaddedEntriesAndBadNamesAndCounts) {
 	vm->setObjectLocation(40, 9);
 	out = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, manyCount);
-	EXPECT_EQ(1, shortCount);
+	EXPECT_EQ(2, shortCount);
 	EXPECT_EQ(9, shortRoom);
 	EXPECT_EQ(0, outsideRoom);
 	EXPECT_EQ("", outsideName);

@@ -515,6 +515,8 @@ public:
 
 	// Object file and dictionary.
 	int loadObjectFile(const char *fileName);
+	// buffer holds length bytes of the file and kResourcePadding zero bytes
+	// behind them.
 	int decodeObjects(uint8 *buffer, uint32 length);
 	int allocObjects(int count);
 	void unloadObjects();

@@ -13,11 +13,21 @@
 #include <memory>
 #include <string.h>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Agi {
 EnginePluginRecord *registerPlugin();
 GameList pluginGameList();
+}
+
+// A stand-in found by Agi::GameDescription only while the engine declares
+// no type of that name itself.
+namespace AgiNameProbe {
+struct GameDescription {};
+}
+namespace Agi {
+using namespace AgiNameProbe;
 }
 
 using namespace AgiFixture;
@@ -95,6 +105,14 @@ TEST(AgiDetectionTest, AFixtureIsDetectedOnlyThroughItsOwnRow) {
 	Engine *engine = nullptr;
 	EXPECT_EQ(kPluginNoGameData, record->_ef(&rig.system(), &engine));
 	EXPECT_EQ(nullptr, engine);
+}
+
+TEST(AgiDetectionTest, TheDescriptionRowGoesByItsOwnName) {
+	// Callers reach a detection row through Agi::GameDescription, which is
+	// the type the table is made of.
+	EXPECT_FALSE((std::is_same<Agi::GameDescription, AgiNameProbe::GameDescription>::value))
+	    << "the engine declares no Agi::GameDescription";
+	EXPECT_TRUE((std::is_same<const Agi::GameDescription *, decltype(Agi::detectionTable())>::value));
 }
 
 TEST(AgiDetectionDeathTest, TheFactoryWithoutItsOutArgumentStopsNamingIt) {

@@ -322,6 +322,10 @@ void ToucheEngine::resetTalkQueue() {
 }
 
 bool ToucheEngine::queueTalk(int16 speaker, int16 textNum, int16 scriptKeyChar) {
+	// The end always wraps below 16; past it the ring walk below would never
+	// meet it.
+	if (_talkListEnd >= NUM_TALK_ENTRIES)
+		error("Assertion failed _talkListEnd < NUM_TALK_ENTRIES (%s, %d)", __FILE__, __LINE__);
 	if (_talkListHead != _talkListEnd && speaker == _lastTalkSpeaker && textNum == _lastTalkTextNum && scriptKeyChar == _lastTalkScriptKeyChar)
 		return true;
 	removeFromTalkTable(scriptKeyChar);

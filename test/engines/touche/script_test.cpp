@@ -385,6 +385,17 @@ TEST_F(ToucheScriptTest, UnknownActionsAndConversationsLeaveTheGameAsItWas) {
 	EXPECT_TRUE(e->choiceHasText(1));
 }
 
+using ToucheScriptDeathTest = ToucheScriptTest;
+
+// The ring's end always wraps below 16; an end past it (a damaged state)
+// stops the game at the next line queued rather than writing past the ring.
+TEST_F(ToucheScriptDeathTest, ATalkEndPastTheRingIsFatal) {
+	e->resetTalkQueue();
+	e->_talkListHead = 3;
+	e->_talkListEnd = Touche::NUM_TALK_ENTRIES;
+	EXPECT_DEATH(e->queueTalk(0, 1, -1), "Assertion failed _talkListEnd < NUM_TALK_ENTRIES \\([^,]*ui\\.cpp, [0-9]+\\)");
+}
+
 TEST_F(ToucheScriptTest, DataOutsideItsTablesGivesAWarningAndASafeResult) {
 	// A key character past the 32.
 	expectWarning([&] {

@@ -12,7 +12,7 @@ namespace Touche {
 MidiPlayer::MidiPlayer(MidiDriver *driver)
 	: _driver(driver), _sequencer(0), _songData(0), _loop(false), _playing(false), _volume(0) {
 	if (!_driver)
-		error("Assertion failed _driver (%s, %d)", "engines/touche/midi", 1);
+		error("Assertion failed _driver (%s, %d)", "engines/touche/midi", __LINE__);
 	memset(_channels, 0, sizeof(_channels));
 	memset(_channelLevels, 0, sizeof(_channelLevels));
 	open();

@@ -180,7 +180,7 @@ void keyCharFieldsAfterTop(FieldIO &io, KeyChar &k) {
 template<class Record>
 void writeTable(Common::WriteStream *s, Common::Array<Record> &table, void (*fields)(FieldIO &, Record &)) {
 	if (table.size() >= 0xFFFF)
-		error("Assertion failed count < 0xFFFF (%s, %d)", "engines/touche/saveload", 1);
+		error("Assertion failed count < 0xFFFF (%s, %d)", "engines/touche/saveload", __LINE__);
 	s->writeUint16LE(table.size());
 	FieldIO io = { s, 0 };
 	for (uint i = 0; i < table.size(); ++i)
@@ -385,7 +385,8 @@ bool ToucheEngine::readGameStateBody(Common::SeekableReadStream *s) {
 	}
 	s->read(_roomAreaUpdateLog, sizeof(_roomAreaUpdateLog));
 	const int logged = _roomAreaUpdateLog[0];
-	if (logged < 1 || logged > 199) {
+	// Byte 0 is the next entry's index: 200 replays all of entries 1..199.
+	if (logged < 1 || logged > 200) {
 		warning("Saved room area log of %d entries; emptied", logged - 1);
 		_roomAreaUpdateLog[0] = 1;
 	}

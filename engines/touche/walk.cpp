@@ -290,12 +290,15 @@ void ToucheEngine::buildWalkPointsList(int keyChar) {
 			if (w.point1 & kLockedWalk)
 				continue;
 			// The ends are compared as they stand, flag bits included: an
-			// end that carries a flag joins no point on the way.
+			// other end that carries a flag names no stored point, which
+			// the lookup reports, and the walk leads nowhere.
 			const int p1 = w.point1, p2 = w.point2;
-			if (p1 == current && p2 == walkEnd(p2) && _programPointsTable[p2].pathRank < _programPointsTable[current].pathRank)
-				next = p2;
-			else if (p2 == current && p1 == walkEnd(p1) && _programPointsTable[p1].pathRank < _programPointsTable[current].pathRank)
-				next = p1;
+			const int other = p1 == current ? p2 : p2 == current ? p1 : -1;
+			if (other == -1)
+				continue;
+			const ProgramPointRecord *o = pointAt(other);
+			if (o && o->pathRank < _programPointsTable[current].pathRank)
+				next = other;
 		}
 		if (next == -1) {
 			warning("Walk of key character %d finds no way on after %d points", keyChar, count);

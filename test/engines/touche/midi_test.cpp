@@ -24,6 +24,12 @@ uint32 controller(int channel, int number, int value) {
 	return 0xB0 | channel | (number << 8) | (value << 16);
 }
 
+TEST(ToucheMidiPlayer, ANullDriverIsFatalNamingTheFileAndLineOfTheCheck) {
+	needSystem();
+	// The line is the check's own, as in every other assertion message.
+	EXPECT_DEATH({ Touche::MidiPlayer player(0); }, "Assertion failed _driver \\(engines/touche/midi, ([2-9]|[1-9][0-9]+)\\)");
+}
+
 TEST(ToucheMidiPlayer, ChannelsAreTakenOnFirstUseAndVolumesFollowTheGamesVolume) {
 	needSystem();
 	RecordingMidiDriver driver;

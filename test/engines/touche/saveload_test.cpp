@@ -125,6 +125,13 @@ TEST_F(ToucheSaveTest, TheHeaderHoldsTheVersionAndAtMost31CharactersOfTheDescrip
 	EXPECT_EQ(std::string(32, 'x'), std::string(title));
 }
 
+TEST_F(ToucheSaveTest, ATableOf0xFFFFRecordsIsFatalNamingTheFileAndLineOfTheCheck) {
+	EXPECT_DEATH({
+		e->_programPointsTable.resize(0xFFFF);
+		e->storeGameState(3, "full");
+	}, "Assertion failed count < 0xFFFF \\(engines/touche/saveload[^,]*, ([2-9]|[1-9][0-9]+)\\)");
+}
+
 TEST_F(ToucheSaveTest, VersionsAbove5LoadAndOlderOnesAreRefusedUnchanged) {
 	e->_keyCharsTable[0].money = 31;
 	const Bytes good = savedGameBytes(rig, 1, "v");
@@ -299,6 +306,45 @@ TEST(ToucheSaveAreas, TheUpdateLogReplaysItsAreasInTheirOrderAndTablesOfAnotherR
 	rig.saves->writeFile(std::string(e->makeGameStateFileName(5, false).c_str()), b);
 	expectWarning([&] { EXPECT_TRUE(e->restoreGameState(5)); }, "does not match");
 	EXPECT_EQ(0, e->_programAreasTable[0].state);
+}
+
+TEST(ToucheSaveAreas, ASavedUpdateLogWhoseNextIndexIs200ReplaysEntries1To199) {
+	// Two one-pixel areas paste different backdrop pixels onto one spot.
+	const int destX = 600, destY = 50;
+	const byte original = fixtureBackdropPixel(destX, destY);
+	int sourceX[2] = { -1, -1 };
+	for (int x = 0, found = 0; x < kFixtureBackdropWidth && found < 2; ++x) {
+		const byte px = fixtureBackdropPixel(x, 300);
+		if (px == 0 || px == original || (found == 1 && px == fixtureBackdropPixel(sourceX[0], 300)))
+			continue;
+		sourceX[found++] = x;
+	}
+	ASSERT_NE(-1, sourceX[1]);
+	FixtureGame game = fixtureGame();
+	Program p = fixtureProgram(90);
+	p.areas = { { { destX, destY, 1, 1 }, sourceX[0], 300, 7, 0, 0, 0 },
+		{ { destX, destY, 1, 1 }, sourceX[1], 300, 8, 0, 0, 0 } };
+	game.data.resources[{ Touche::kResProgram, 90 }] = programBytes(p);
+	Rig rig(&toucheTestSystem(), &game);
+	Touche::ToucheEngine *e = rig.engine.get();
+	ASSERT_EQ(2u, e->_programAreasTable.size());
+
+	// Byte 0 one past the last entry the log can hold: every byte of the
+	// 200 is inside the log, so entries 1 to 199 are all replayed, the
+	// last one (area 8) pasted last.
+	e->clearRoomAreaUpdateLog();
+	Bytes b = savedGameBytes(rig, 1, "log");
+	const SaveLayout layout(b);
+	b[layout.updateLog] = 200;
+	for (int i = 1; i < 200; ++i)
+		b[layout.updateLog + i] = 0;
+	b[layout.updateLog + 1] = 7;
+	b[layout.updateLog + 199] = 8;
+	rig.saves->writeFile(std::string(e->makeGameStateFileName(4, false).c_str()), b);
+	ASSERT_TRUE(e->restoreGameState(4));
+	EXPECT_EQ(fixtureBackdropPixel(sourceX[1], 300), e->_backdropPixels[destY * e->_backdropWidth + destX]);
+	EXPECT_EQ(200, e->_roomAreaUpdateLog[0]);
+	EXPECT_EQ(8, e->_roomAreaUpdateLog[199]);
 }
 
 } // End of anonymous namespace

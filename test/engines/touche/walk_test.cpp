@@ -182,6 +182,21 @@ TEST_F(ToucheWalkTest, APointListTakesNoWalkWhoseOtherEndCarriesAFlagBit) {
 	EXPECT_EQ(std::vector<int>({ 7 }), path(k));
 }
 
+TEST_F(ToucheWalkTest, APointListWalkWhoseOtherEndCarriesAFlagBitWarnsWithTheArrayAssertion) {
+	loadLadder();
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 2);
+	k.pathPoints[0] = 7;
+	k.pathPoints[1] = -1;
+	// Walk 2 joins point 1 to 3 | 0x1000: taken whole, that end names no
+	// stored point, so its rank cannot be read; the walk is passed over
+	// with the table's own assertion, not in silence.
+	e->_programWalksTable[2].point2 |= 0x1000;
+	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	expectWarning([&] { e->buildWalkPointsList(kWalker); }, "Assertion failed idx >= 0 && idx < _size");
+	EXPECT_EQ(std::vector<int>({ 7 }), path(k));
+}
+
 TEST_F(ToucheWalkTest, AListOf39PointsFitsAndALongerWayLeavesThePathAsItWas) {
 	for (int points : { 39, 40 }) {
 		Touche::KeyChar &k = loadChain(points);

@@ -751,11 +751,11 @@ void ToucheEngine::copyRoomToOffscreen() {
 	const int maxY = MAX(0, _backdropHeight - h);
 	int x = _flagsTable[kFlagScrollX], y = _flagsTable[kFlagScrollY];
 	if (x < 0 || x > maxX) {
-		warning("Invalid room_x_offset = %d (w=%d, room_w=%d); clamped", x, kScreenWidth, _backdropWidth);
+		warning("Invalid room_x_offset = %d (w=%d, room_w=%d)", x, kScreenWidth, _backdropWidth);
 		x = _flagsTable[kFlagScrollX] = CLIP(x, 0, maxX);
 	}
 	if (y < 0 || y > maxY) {
-		warning("Invalid room_y_offset = %d (h=%d, room_h=%d); clamped", y, h, _backdropHeight);
+		warning("Invalid room_y_offset = %d (h=%d, room_h=%d)", y, h, _backdropHeight);
 		y = _flagsTable[kFlagScrollY] = CLIP(y, 0, maxY);
 	}
 	// A backdrop smaller than the view fills what it covers; the rest is 0.

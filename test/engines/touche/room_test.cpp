@@ -378,6 +378,21 @@ TEST_F(ToucheRoomTest, AScrollPositionOutsideTheBackdropIsClampedWithAWarning) {
 	expectWarning([&] { e->copyRoomToOffscreen(); }, "");
 }
 
+TEST_F(ToucheRoomTest, AnInvalidScrollPositionIsReportedInTheRoomCopysOwnWords) {
+	// The whole message is the room copy's own: offset, view size and
+	// backdrop size, and nothing after them.
+	struct Case { int x, y; const char *message; } cases[] = {
+		{ 700, 0, "WARNING: Invalid room_x_offset = 700 (w=640, room_w=1280)!\n" },
+		{ -5, 0, "WARNING: Invalid room_x_offset = -5 (w=640, room_w=1280)!\n" },
+		{ 0, 300, "WARNING: Invalid room_y_offset = 300 (h=352, room_h=400)!\n" },
+	};
+	for (const Case &c : cases) {
+		e->_flagsTable[Touche::kFlagScrollX] = c.x;
+		e->_flagsTable[Touche::kFlagScrollY] = c.y;
+		expectWarning([&] { e->copyRoomToOffscreen(); }, c.message);
+	}
+}
+
 TEST_F(ToucheRoomTest, ACharacterOutsideTheFontIsSkippedWithAWarning) {
 	Touche::initFont(Common::EN_ANY);
 	EXPECT_EQ(Touche::getStringWidth("AB"), Touche::getStringWidth("A\xC8" "B"));

@@ -1602,6 +1602,8 @@ void reloadSavedFiles() {
 	}
 	for (int i = 0; i < NUM_MAX_ANIMDATA; ++i) {
 		AnimDataEntry &a = animDataTable[i];
+		if (a.reloadFlag && a.bundleIndex != -1)
+			completeCutPartName(a.partName, sizeof(a.partName), kAnimPartNameBytes);
 		if (a.reloadFlag && a.bundleIndex != -1 && strcmp(a.partName, currentPartName) != 0 && !savedPartFound(a.partName))
 			a.reloadFlag = false;
 	}

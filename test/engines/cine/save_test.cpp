@@ -278,6 +278,39 @@ TEST_F(CineSaveTest, FramesOfABundleWithALongNameComeBackAfterARestore) {
 	Cine::resetAnimDataTable();
 }
 
+// The sound bundle's name is longer than a frame's field too: its frames
+// come back when another part was loaded at the save. A cut name that names
+// a bundle of the game is that bundle; one that names none and begins no
+// bundle the game knows leaves its slot empty.
+TEST_F(CineSaveTest, FramesOfTheSoundBundleComeBackAfterARestore) {
+	Animation ani;
+	ani.frameWidth = 8;
+	ani.frameHeight = 1;
+	Bytes pixels(16, 3);
+	ani.frames = { planar4Bytes(pixels, 16, 1) };
+	Bundle part;
+	part.entries = { plainEntry("SOUND.ANI", animationBytes(ani)) };
+	_rig.game->writeFile("BASESOUNDS", bundleBytes(part));
+	struct Case {
+		const char *bundle;
+		bool rebuilt;
+	} cases[] = { { "BASESON.SND", true }, { "BASESOUNDS.X", true }, { "SOUNDBANKS.X", false } };
+	for (const Case &c : cases) {
+		_rig.game->writeFile(c.bundle, bundleBytes(part));
+		Cine::resetAnimDataTable();
+		Cine::loadPart(c.bundle);
+		Cine::loadResource("SOUND.ANI");
+		ASSERT_NE(nullptr, Cine::animDataTable[0].ptr1) << c.bundle;
+		Cine::loadPart("PART02");
+		ASSERT_TRUE(Cine::writeGameToSlot("fw.7")) << c.bundle;
+		Cine::resetAnimDataTable();
+		ASSERT_TRUE(Cine::loadGameFromSlot("fw.7")) << c.bundle;
+		EXPECT_STREQ("PART02", Cine::currentPartName) << c.bundle;
+		EXPECT_EQ(c.rebuilt, Cine::animDataTable[0].ptr1 != nullptr) << c.bundle;
+	}
+	Cine::resetAnimDataTable();
+}
+
 // A saved game names its part bundle; one outside the game's folders is
 // never read, and the restore goes on with the part that is loaded.
 TEST_F(CineSaveTest, ASavedPartOutsideTheGamesFoldersIsNotRead) {

@@ -35,8 +35,8 @@ uint32 slotsNeeded(const std::vector<byte> &b) {
 	if (b.size() >= 22) {
 		const uint32 frameBytes = (uint32)((b[4] << 8) | b[5]) * (uint32)((b[6] << 8) | b[7]);
 		const uint32 count = (b[14] << 8) | b[15];
-		if (frameBytes)
-			frames = std::min<uint32>(count, (uint32)(b.size() - 22) / frameBytes);
+		// Frames without pixels take their slots all the same.
+		frames = frameBytes ? std::min<uint32>(count, (uint32)(b.size() - 22) / frameBytes) : count;
 	}
 	const uint32 setEntries = b.size() >= 6 ? ((b[4] << 8) | b[5]) : 0;
 	return 2 * frames + 2 + setEntries;

@@ -138,8 +138,11 @@ bool readHeader(const EntryData &e, AnimHeader &h) {
 		return false;
 	}
 	const uint32 frameBytes = (uint32)h.frameWidth * h.frameHeight;
-	// Frames without pixels are no frames.
-	const uint32 available = frameBytes ? (e.size - kAnimHeaderSize) / frameBytes : 0;
+	// Frames without pixels read nothing, so the entry holds all of them:
+	// they still take their slots, which the scripts count on.
+	if (frameBytes == 0)
+		return true;
+	const uint32 available = (e.size - kAnimHeaderSize) / frameBytes;
 	if (h.frameCount > available) {
 		warning("Animation %s declares %d frames but holds %u", e.name, h.frameCount, available);
 		h.frameCount = (uint16)available;
@@ -262,7 +265,7 @@ void decodeMaskFrame(const EntryData &e, const AnimHeader &h, int frame, int16 s
 	const uint32 frameBytes = (uint32)h.frameWidth * h.frameHeight;
 	const uint64 offset = kAnimHeaderSize + (uint64)frameBytes * frame;
 	reserveFrameAt(h.frameWidth * 2, h.frameHeight, 1, slot);
-	if (frameInside(e, offset, frameBytes))
+	if (frameBytes && frameInside(e, offset, frameBytes))
 		expandMaskBits(animDataTable[slot].ptr1, e.data + offset, frameBytes);
 }
 
@@ -271,7 +274,7 @@ void decodeImageFrame(const EntryData &e, const AnimHeader &h, int frame, int16 
 	const uint32 frameBytes = (uint32)h.frameWidth * h.frameHeight;
 	const uint64 offset = kAnimHeaderSize + (uint64)frameBytes * frame;
 	reserveFrameAt(h.frameWidth * 2, h.frameHeight, 0, slot);
-	if (!frameInside(e, offset, frameBytes))
+	if (frameBytes == 0 || !frameInside(e, offset, frameBytes))
 		return;
 	AnimDataEntry &a = animDataTable[slot];
 	convertPlanar4(a.ptr1, e.data + offset, h.frameWidth, h.frameHeight);

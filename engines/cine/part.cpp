@@ -333,6 +333,19 @@ bool partFileFound(const char *name) {
 	return false;
 }
 
+void completeCutPartName(char *name, uint32 size, uint32 length) {
+	if (strlen(name) != length || !Common::isNameInsideFolder(name) || Common::File::exists(name))
+		return;
+	const char *const known[] = { currentPartName, kSoundBundleName };
+	for (const char *whole : known) {
+		const uint32 wholeLength = strlen(whole);
+		if (wholeLength > length && wholeLength < size && strncmp(whole, name, length) == 0) {
+			strcpy(name, whole);
+			return;
+		}
+	}
+}
+
 void loadPart(const char *name) {
 	memset(bundleEntryTable, 0, sizeof(BundleEntry) * kMaxBundleEntries);
 	bundleEntryCount = 0;

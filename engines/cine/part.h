@@ -34,6 +34,12 @@ void loadPart(const char *name);
 // missing one warns with the check loadPart would stop on; a name outside
 // the folders is refused without a word, for the caller to report.
 bool partFileFound(const char *name);
+// A bundle name kept in a field of length bytes comes back cut when the
+// bundle's own name is longer. A cut name (of length characters) that
+// names no file of the game becomes the whole name of a bundle the game
+// knows (the loaded part, the sound bundle) that begins with it, when that
+// fits in size bytes; any other name is left as it is.
+void completeCutPartName(char *name, uint32 size, uint32 length);
 int16 findBundleEntry(const char *name);
 void readPackedEntry(int16 index, byte *buffer);
 // A new zero-filled buffer of the entry's unpacked size, owned by the

@@ -1197,9 +1197,7 @@ enum {
 	kSaveElementSize = 206,
 	kSaveNodeSize = 20,
 	kSaveHeaderSize = 14858,
-	kAnimPartNameBytes = 10,
-	// Far beyond any game's lists; a larger file is not one of ours.
-	kMaxSaveSize = 4 * 1024 * 1024
+	kAnimPartNameBytes = 10
 };
 
 Common::String saveDirectoryName() {
@@ -1604,6 +1602,8 @@ void reloadSavedFiles() {
 	}
 	for (int i = 0; i < NUM_MAX_ANIMDATA; ++i) {
 		AnimDataEntry &a = animDataTable[i];
+		if (a.reloadFlag && a.bundleIndex != -1)
+			completeCutPartName(a.partName, sizeof(a.partName), kAnimPartNameBytes);
 		if (a.reloadFlag && a.bundleIndex != -1 && strcmp(a.partName, currentPartName) != 0 && !savedPartFound(a.partName))
 			a.reloadFlag = false;
 	}
@@ -1811,12 +1811,23 @@ bool loadGameFromSlot(const char *fileName) {
 		beforeDataLoad(-1);
 		return false;
 	}
-	// One buffer of the largest size a save may have, and one byte more to
-	// tell a larger file: no copying while the file is read.
-	byte *data = new byte[kMaxSaveSize + 1];
+	// The whole file, to its end: the buffer starts at the size the file
+	// reports and grows should the stream hold more.
+	uint32 capacity = MAX<uint32>(in->size() + 1, 1);
+	byte *data = new byte[capacity];
 	uint32 size = 0;
-	while (size <= kMaxSaveSize) {
-		const uint32 n = in->read(data + size, kMaxSaveSize + 1 - size);
+	for (;;) {
+		if (size == capacity) {
+			const uint32 larger = capacity > 0x7FFFFFFFu ? 0xFFFFFFFFu : capacity * 2;
+			if (larger == capacity)
+				break;
+			byte *grown = new byte[larger];
+			memcpy(grown, data, size);
+			delete[] data;
+			data = grown;
+			capacity = larger;
+		}
+		const uint32 n = in->read(data + size, capacity - size);
 		if (n == 0)
 			break;
 		size += n;
@@ -1824,7 +1835,7 @@ bool loadGameFromSlot(const char *fileName) {
 	delete in;
 	SavedGame *saved = new SavedGame();
 	SaveReader reader = { data, size, 0, false };
-	if (size > kMaxSaveSize || !parseSave(reader, *saved)) {
+	if (!parseSave(reader, *saved)) {
 		warning("%s is not a whole saved game", fileName);
 		delete saved;
 		delete[] data;

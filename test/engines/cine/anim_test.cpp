@@ -284,6 +284,45 @@ TEST_F(CineAnimTest, DamagedEntriesLoadWhatTheyHold) {
 	EXPECT_EQ(nullptr, slot(2).ptr1);
 }
 
+// A header whose frames have no pixels (no width or no rows) still names
+// its frames: each takes a slot, so that the resources loaded after it land
+// in the slots the scripts count on.
+TEST_F(CineAnimTest, FramesWithoutPixelsStillTakeTheirSlots) {
+	struct Case {
+		const char *name;
+		int frameWidth, frameHeight;
+	} cases[] = { { "FLAT.ANI", 8, 0 }, { "THIN.ANI", 0, 2 }, { "FLAT.MSK", 2, 0 } };
+	Bundle part;
+	for (const Case &c : cases) {
+		Animation empty;
+		empty.frameWidth = c.frameWidth;
+		empty.frameHeight = c.frameHeight;
+		empty.declaredFrames = 2;
+		part.entries.push_back(plainEntry(c.name, animationBytes(empty)));
+	}
+	Animation msk;
+	msk.frameWidth = 2;
+	msk.frameHeight = 1;
+	msk.frames = { { 0xF0, 0x0F } };
+	part.entries.push_back(plainEntry("NEXT.MSK", animationBytes(msk)));
+	_rig.game->writeFile("PART03", bundleBytes(part));
+	Cine::loadPart("PART03");
+	for (const Case &c : cases) {
+		Cine::resetAnimDataTable();
+		Cine::loadResource(c.name);
+		for (int i = 0; i < 2; ++i) {
+			EXPECT_NE(nullptr, slot(i).ptr1) << c.name << " frame " << i;
+			EXPECT_EQ(i, slot(i).frameNumber) << c.name;
+			EXPECT_EQ(c.frameHeight, slot(i).height) << c.name;
+		}
+		Cine::loadResource("NEXT.MSK");
+		EXPECT_EQ(nullptr, slot(3).ptr1) << c.name;
+		ASSERT_NE(nullptr, slot(2).ptr1) << c.name << ": the next resource follows both frames";
+		EXPECT_EQ(4, slot(2).width) << c.name;
+	}
+	Cine::resetAnimDataTable();
+}
+
 TEST(CineAnimDeathTest, UnknownKindsAndAFullTableAreFatal) {
 	struct Case {
 		const char *what;

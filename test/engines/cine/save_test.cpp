@@ -230,6 +230,87 @@ TEST_F(CineSaveTest, DamagedSavesChangeNothing) {
 	EXPECT_EQ(55, Cine::globalVars[0]);
 }
 
+// A restore reads the fields of the layout and nothing after them: bytes
+// past the background incrust list, however many, do not stop it.
+TEST_F(CineSaveTest, BytesAfterTheLastListDoNotStopARestore) {
+	Cine::globalVars[0] = 77;
+	ASSERT_TRUE(Cine::writeGameToSlot("fw.1"));
+	const Bytes good = readSave(*_rig.saveManager, "fw.1");
+	ASSERT_GT(good.size(), 14860u);
+	for (size_t extra : { (size_t)16, (size_t)4 * 1024 * 1024 + 16 }) {
+		Bytes file = good;
+		file.resize(good.size() + extra, 0x5A);
+		writeSave(*_rig.saveManager, "fw.2", file);
+		Cine::globalVars[0] = 55;
+		EXPECT_TRUE(Cine::loadGameFromSlot("fw.2")) << extra << " bytes more";
+		EXPECT_EQ(77, Cine::globalVars[0]) << extra << " bytes more";
+	}
+}
+
+// A frame records the bundle it came from in 10 bytes of the save; a bundle
+// whose name is longer (but still fits the save's 13-byte part name) must
+// still be found again, and its frames rebuilt.
+TEST_F(CineSaveTest, FramesOfABundleWithALongNameComeBackAfterARestore) {
+	Animation ani;
+	ani.frameWidth = 8;
+	ani.frameHeight = 2;
+	Bytes pixels(32);
+	for (int i = 0; i < 32; ++i)
+		pixels[i] = (byte)((i * 5) & 15);
+	ani.frames = { planar4Bytes(pixels, 16, 2) };
+	Bundle part;
+	part.entries = { plainEntry("LONG.ANI", animationBytes(ani)) };
+	for (const char *name : { "PART02.EXTRA", "BASESON2.SND" }) {
+		_rig.game->writeFile(name, bundleBytes(part));
+		Cine::resetAnimDataTable();
+		Cine::loadPart(name);
+		Cine::loadResource("LONG.ANI");
+		ASSERT_NE(nullptr, Cine::animDataTable[0].ptr1) << name;
+		const Bytes before(Cine::animDataTable[0].ptr1, Cine::animDataTable[0].ptr1 + 32);
+		ASSERT_TRUE(Cine::writeGameToSlot("fw.6")) << name;
+		Cine::resetAnimDataTable();
+		Cine::loadPart("PART02");
+		ASSERT_TRUE(Cine::loadGameFromSlot("fw.6")) << name;
+		EXPECT_STREQ(name, Cine::currentPartName);
+		ASSERT_NE(nullptr, Cine::animDataTable[0].ptr1) << name << ": the frame is rebuilt";
+		EXPECT_EQ(before, Bytes(Cine::animDataTable[0].ptr1, Cine::animDataTable[0].ptr1 + 32)) << name;
+	}
+	Cine::resetAnimDataTable();
+}
+
+// The sound bundle's name is longer than a frame's field too: its frames
+// come back when another part was loaded at the save. A cut name that names
+// a bundle of the game is that bundle; one that names none and begins no
+// bundle the game knows leaves its slot empty.
+TEST_F(CineSaveTest, FramesOfTheSoundBundleComeBackAfterARestore) {
+	Animation ani;
+	ani.frameWidth = 8;
+	ani.frameHeight = 1;
+	Bytes pixels(16, 3);
+	ani.frames = { planar4Bytes(pixels, 16, 1) };
+	Bundle part;
+	part.entries = { plainEntry("SOUND.ANI", animationBytes(ani)) };
+	_rig.game->writeFile("BASESOUNDS", bundleBytes(part));
+	struct Case {
+		const char *bundle;
+		bool rebuilt;
+	} cases[] = { { "BASESON.SND", true }, { "BASESOUNDS.X", true }, { "SOUNDBANKS.X", false } };
+	for (const Case &c : cases) {
+		_rig.game->writeFile(c.bundle, bundleBytes(part));
+		Cine::resetAnimDataTable();
+		Cine::loadPart(c.bundle);
+		Cine::loadResource("SOUND.ANI");
+		ASSERT_NE(nullptr, Cine::animDataTable[0].ptr1) << c.bundle;
+		Cine::loadPart("PART02");
+		ASSERT_TRUE(Cine::writeGameToSlot("fw.7")) << c.bundle;
+		Cine::resetAnimDataTable();
+		ASSERT_TRUE(Cine::loadGameFromSlot("fw.7")) << c.bundle;
+		EXPECT_STREQ("PART02", Cine::currentPartName) << c.bundle;
+		EXPECT_EQ(c.rebuilt, Cine::animDataTable[0].ptr1 != nullptr) << c.bundle;
+	}
+	Cine::resetAnimDataTable();
+}
+
 // A saved game names its part bundle; one outside the game's folders is
 // never read, and the restore goes on with the part that is loaded.
 TEST_F(CineSaveTest, ASavedPartOutsideTheGamesFoldersIsNotRead) {

@@ -284,7 +284,9 @@ void AgiEngine::updateScreenObjects() {
 			else if (emulatedVersion() == 0x3086)
 				loop = kLoopsFor4[v->direction];
 		}
-		if (loop != kLoopStays && loop != v->currentLoop && loop < v->numLoops) {
+		// A loop equal to the count is set as loop 0 (setLoop); only one
+		// above it would be refused.
+		if (loop != kLoopStays && loop != v->currentLoop && v->numLoops > 0 && loop <= v->numLoops) {
 			if (emulatedVersion() <= 0x2272 || v->stepCountdown == 1)
 				setLoop(v, loop);
 		}

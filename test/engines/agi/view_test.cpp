@@ -930,4 +930,45 @@ TEST(AgiViewTest, TheLoopFollowsTheDirectionAsTheVersionAllows) {
 	}
 }
 
+// The version that reads every loop count from the four-loop table names
+// loop 1 for a leftward move of a one-loop view: that is the loop count,
+// taken as loop 0, and setting it keeps the cel on the picture again.
+TEST(AgiViewTest, ALoopEqualToTheCountIsSetAsLoopZeroWhenTheDirectionNamesIt) {
+	GameRig rig;
+	GameSpec game;
+	game.logics[0].code = { 0x00 };
+	ViewSpec single;
+	single.loops = { { { solidCel(4, 6, 2) } } };
+	game.views[6] = single;
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	if (vm) {
+		vm->initGameState();
+		vm->setEmulatedVersion(0x3086);
+		vm->loadGameResource(Agi::kResourceView, 6);
+		memset(vm->_game.sbuf, 0x4F, 160 * 168);
+	}
+	testing::internal::GetCapturedStdout();
+	ASSERT_TRUE(vm);
+	Agi::ViewTableEntry *v = &vm->_game.viewTable[1];
+	v->entry = 1;
+	v->stepInterval = v->stepCountdown = v->cycleInterval = v->cycleCountdown = v->stepSize = 1;
+	vm->setView(v, 6);
+	ASSERT_EQ(1, v->numLoops);
+	vm->_game.horizon = 36;
+	v->xPos = v->prevX = 60;
+	v->yPos = v->prevY = 30;  // above the horizon since the last cel was set
+	v->flags |= Agi::fAnimated | Agi::fDrawn | Agi::fUpdating;
+	v->flags &= ~Agi::fPositionSet;
+	v->direction = 7;
+	vm->updateScreenObjects();
+	// The loop set again put the object below the horizon and marked its
+	// position as set: it does not step this cycle and touches no border.
+	EXPECT_EQ(0, v->currentLoop);
+	EXPECT_EQ(60, v->xPos);
+	EXPECT_EQ(37, v->yPos);
+	EXPECT_EQ(0, vm->getVar(Agi::vBorderTouchObj));
+}
+
 } // namespace

@@ -971,4 +971,50 @@ TEST(AgiViewTest, ALoopEqualToTheCountIsSetAsLoopZeroWhenTheDirectionNamesIt) {
 	EXPECT_EQ(0, vm->getVar(Agi::vBorderTouchObj));
 }
 
+// The same version names loops 3 and 2 for moves up and down: a one-loop
+// view has neither, and the refused turn reports its assertion instead of
+// passing over it in silence.
+TEST(AgiViewTest, ATurnToALoopPastTheViewsLoopsReportsItsAssertion) {
+	struct Case {
+		const char *name;
+		int direction;
+	};
+	const Case cases[] = { { "up names loop 3", 1 }, { "down names loop 2", 5 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game;
+		game.logics[0].code = { 0x00 };
+		ViewSpec single;
+		single.loops = { { { solidCel(4, 6, 2) } } };
+		game.views[6] = single;
+		rig.write(game);
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		if (vm) {
+			vm->initGameState();
+			vm->setEmulatedVersion(0x3086);
+			vm->loadGameResource(Agi::kResourceView, 6);
+			memset(vm->_game.sbuf, 0x4F, 160 * 168);
+		}
+		testing::internal::GetCapturedStdout();
+		ASSERT_TRUE(vm);
+		Agi::ViewTableEntry *v = &vm->_game.viewTable[1];
+		v->entry = 1;
+		v->stepInterval = v->stepCountdown = v->cycleInterval = v->cycleCountdown = v->stepSize = 1;
+		vm->setView(v, 6);
+		ASSERT_EQ(1, v->numLoops);
+		v->xPos = v->prevX = 60;
+		v->yPos = v->prevY = 100;
+		v->flags |= Agi::fAnimated | Agi::fDrawn | Agi::fUpdating;
+		v->direction = (uint8)c.direction;
+		testing::internal::CaptureStderr();
+		vm->updateScreenObjects();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(std::regex_search(warnings, std::regex("Assertion failed v->numLoops >= n \\(.*view\\.cpp, [0-9]+\\)")))
+		    << warnings;
+		EXPECT_EQ(0, v->currentLoop);
+	}
+}
+
 } // namespace

@@ -237,6 +237,20 @@ TEST_F(ToucheWalkTest, AKeyCharacterPointOrWalkOutOfRangeWarnsWithItsAssertion) 
 	}
 }
 
+TEST_F(ToucheWalkTest, APointListForACharacterOnAWalkPastTheTableWarnsWithTheArrayAssertion) {
+	loadLadder();
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 2);
+	// A walk number no program table holds (a damaged save, a script): the
+	// list is still built, from its first point, and the bad number is
+	// reported in the table's own words.
+	k.walkNum = 9;
+	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	expectWarning([&] { e->buildWalkPointsList(kWalker); }, "Assertion failed idx >= 0 && idx < _size (");
+	EXPECT_EQ((std::vector<int>{ 2, 1, 3, 4 }), path(k));
+	EXPECT_EQ(0, k.pathIndex);
+}
+
 TEST_F(ToucheWalkTest, AFortiethPointOnTheListWarnsWithTheListLimitAssertion) {
 	Touche::KeyChar &k = loadChain(40);
 	ASSERT_TRUE(e->sortPointsData(-1, 40));
@@ -398,6 +412,36 @@ TEST_F(ToucheWalkTest, AWalkerReachingAPointAtItsOwnDepthStandsThereAStepBeforeT
 	EXPECT_EQ(2, k.pointNum);
 	EXPECT_EQ(-1, k.pathPoints[0]);
 	EXPECT_EQ(7, k.anim);
+}
+
+TEST_F(ToucheWalkTest, TheWalkBoxHoldsThePathEntryWalkedToAndMinusOneOnTheWayToTheFinalTarget) {
+	// 1 (100,100) -- 2 (500,100) across.
+	loadLadder();
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	struct Case {
+		const char *what;
+		int16 entry;   // the path's entry at its index
+		int walkBox;
+	} cases[] = {
+		{ "heading for point 2", 2, 2 },
+		{ "heading for the final target", -1, -1 },
+	};
+	for (const auto &c : cases) {
+		e->setKeyCharBox(kWalker, 1);
+		setWalking(k, 0);
+		k.walkBox = 4;
+		k.pathPoints[0] = c.entry;
+		k.pathPoints[1] = -1;
+		k.pathIndex = 0;
+		// The final target lies on the walk, right of the walker.
+		k.lastX = 300;
+		k.lastY = 100;
+		k.lastZ = 160;
+		k.lastWalkNum = -1;
+		e->updateKeyCharWalkPath(&k, 10, 0, 0);
+		EXPECT_EQ(110, k.xPos) << c.what;
+		EXPECT_EQ(c.walkBox, k.walkBox) << c.what;
+	}
 }
 
 // A key character drawn from a sequence of its own in slot 1, over sprite

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (vm->initGameState() != Agi::errOK)
 		return 0;
 	const int n = 9;
-	Agi::AgiGame &game = vm->_game;
+	Agi::GameState &game = vm->_game;
 	game.logics[n].data = (uint8 *)calloc(size + Agi::kResourcePadding, 1);
 	memcpy(game.logics[n].data, data, size);
 	game.logics[n].dataLength = (int)size;

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Agi::AgiEngine *vm = rig->engine();
 	fuzzCheck(vm != nullptr);
 	const int n = 7;
-	Agi::AgiGame &game = vm->_game;
+	Agi::GameState &game = vm->_game;
 	game.views[n].data = (uint8 *)calloc(size + Agi::kResourcePadding, 1);
 	memcpy(game.views[n].data, data, size);
 	game.views[n].length = (uint32)size;

@@ -17,7 +17,7 @@ struct Event;
 
 namespace Agi {
 
-struct AgiGameDescription;
+struct GameDescription;
 class AgiLoader;
 class GraphicsManager;
 class PictureDecoder;
@@ -337,7 +337,7 @@ struct AgiBlock {
 };
 
 // The game state record: every value the logic scripts can reach.
-struct AgiGame {
+struct GameState {
 	int state;
 	char name[8];
 	// Up to eight characters and, always, a terminator after them.
@@ -450,8 +450,8 @@ public:
 	int go() override;
 
 	// The detection row of the running game.
-	const AgiGameDescription *gameDescription() const { return _gameDescription; }
-	void setGameDescription(const AgiGameDescription *desc) { _gameDescription = desc; }
+	const GameDescription *gameDescription() const { return _gameDescription; }
+	void setGameDescription(const GameDescription *desc) { _gameDescription = desc; }
 	int gameNumber() const;
 	uint32 featureBits() const;
 	int32 gamePlatform() const;
@@ -515,6 +515,8 @@ public:
 
 	// Object file and dictionary.
 	int loadObjectFile(const char *fileName);
+	// buffer holds length bytes of the file and kResourcePadding zero bytes
+	// behind them.
 	int decodeObjects(uint8 *buffer, uint32 length);
 	int allocObjects(int count);
 	void unloadObjects();
@@ -641,7 +643,7 @@ public:
 	bool keyQueueEmpty() const { return _keyQueueStart == _keyQueueEnd; }
 	int takeKey();
 
-	AgiGame _game;
+	GameState _game;
 	AgiDebug _debug;
 	Common::Array<AgiObject> _objects;
 	int _renderMode;
@@ -672,7 +674,7 @@ public:
 	static MouseState _mouse;
 
 private:
-	const AgiGameDescription *_gameDescription;
+	const GameDescription *_gameDescription;
 	AgiLoader *_loader;
 	// Reads of the running logic's code; past its end they read 0.
 	int codeByte(int pos) const;

@@ -72,7 +72,7 @@ int AgiLoader_v2::loadDirectory(ResourceDirEntry *dir, const char *fileName) {
 }
 
 int AgiLoader_v2::loadDirectories() {
-	AgiGame &game = _vm->_game;
+	GameState &game = _vm->_game;
 	ResourceDirEntry *const dirs[] = { game.dirLogic, game.dirPic, game.dirView, game.dirSound };
 	for (int i = 0; i < 4; i++) {
 		int result = loadDirectory(dirs[i], kDirectoryFiles[i]);

@@ -27,7 +27,7 @@ int AgiLoader_v3::detectGame() {
 		if (!name.hasSuffix("vol.0"))
 			continue;
 		Common::String gameName = name.size() > 5 ? Common::String(name.c_str(), name.size() - 5) : name;
-		AgiGame &game = _vm->_game;
+		GameState &game = _vm->_game;
 		strncpy(game.name, gameName.c_str(), sizeof(game.name) - 1);
 		game.name[sizeof(game.name) - 1] = 0;
 		debugChannel(3, kDebugLevelMain, "game.name = %s", game.name);
@@ -67,7 +67,7 @@ int AgiLoader_v3::loadDirectories() {
 		offsets[i] = header[i * 2] | (header[i * 2 + 1] << 8);
 	offsets[4] = fileSize;
 
-	AgiGame &game = _vm->_game;
+	GameState &game = _vm->_game;
 	ResourceDirEntry *const dirs[] = { game.dirLogic, game.dirPic, game.dirView, game.dirSound };
 	for (int i = 0; i < 4; i++) {
 		// Each directory runs to the next one's start; one that starts

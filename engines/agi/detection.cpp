@@ -47,7 +47,7 @@ const GameIdEntry kGameIds[] = {
 // Columns after the detector's row: game number, game type, feature bits,
 // interpreter version. Version 2 rows name "logdir", version 3 rows their
 // combined directory file.
-const AgiGameDescription kGameDescriptions[] = {
+const GameDescription kGameDescriptions[] = {
 	{ { "agidemo", "Demo 1 1987-05-20", { { "logdir", 0, kNoChecksumYet, -1 } }, Common::EN_ANY, Common::kPlatformPC, 0 }, 0, kGameTypeV2, 0, 0x2440 },
 	{ { "agidemo", "Demo 2 1987-11-24 1.0C", { { "logdir", 0, kNoChecksumYet, -1 } }, Common::EN_ANY, Common::kPlatformApple2GS, 0 }, 0, kGameTypeV2, 0, 0x2917 },
 	{ { "agidemo", "Demo 2 1987-11-24 3.5\"", { { "logdir", 0, kNoChecksumYet, -1 } }, Common::EN_ANY, Common::kPlatformPC, 0 }, 0, kGameTypeV2, 0, 0x2917 },
@@ -337,12 +337,12 @@ const AgiGameDescription kGameDescriptions[] = {
 	{ { nullptr, nullptr, { { nullptr, 0, nullptr, 0 } }, Common::UNK_LANG, Common::kPlatformUnknown, 0 }, 0, 0, 0, 0 }
 };
 
-const AgiGameDescription *g_table = kGameDescriptions;
+const GameDescription *g_table = kGameDescriptions;
 
 Common::DetectionParams detectionParams() {
 	Common::DetectionParams params;
 	params.descriptions = (const byte *)g_table;
-	params.rowSize = sizeof(AgiGameDescription);
+	params.rowSize = sizeof(GameDescription);
 	params.md5Bytes = 5000;
 	params.gameIds = kGameIds;
 	params.obsoleteIds = nullptr;
@@ -355,11 +355,11 @@ Common::DetectionParams detectionParams() {
 
 } // End of anonymous namespace
 
-void useDetectionTable(const AgiGameDescription *table) {
+void useDetectionTable(const GameDescription *table) {
 	g_table = table ? table : kGameDescriptions;
 }
 
-const AgiGameDescription *detectionTable() {
+const GameDescription *detectionTable() {
 	return g_table;
 }
 
@@ -389,7 +389,7 @@ PluginError pluginCreateInstance(OSystem *syst, Engine **engine) {
 
 bool detectGameForTarget(AgiEngine *engine) {
 	const Common::DetectionEntry *row = Common::AdvancedDetector::detectBestMatchingGame(detectionParams());
-	engine->setGameDescription((const AgiGameDescription *)row);
+	engine->setGameDescription((const GameDescription *)row);
 	return row != nullptr;
 }
 

@@ -14,7 +14,7 @@ enum GameType {
 };
 
 // One known release: the detector's row, then the engine's own columns.
-struct AgiGameDescription {
+struct GameDescription {
 	Common::DetectionEntry desc;
 	int gameID;
 	int gameType;
@@ -30,8 +30,8 @@ bool detectGameForTarget(AgiEngine *engine);
 // The table the detector reads, ended by a row with a null game id. Null
 // puts the engine's own table back. Tests use this to put a row with their
 // fixture's checksum first, since the releases' checksums are not known yet.
-void useDetectionTable(const AgiGameDescription *table);
-const AgiGameDescription *detectionTable();
+void useDetectionTable(const GameDescription *table);
+const GameDescription *detectionTable();
 
 } // End of namespace Agi
 

@@ -69,7 +69,7 @@ int AgiLoader::unloadResource(int type, int number) {
 }
 
 int AgiLoader::storeResource(int type, int number, uint8 *data, uint32 length) {
-	AgiGame &game = _vm->_game;
+	GameState &game = _vm->_game;
 	switch (type) {
 	case kResourceLogic: {
 		AgiLogic &logic = game.logics[number];

@@ -81,10 +81,12 @@ int AgiEngine::decodeObjects(uint8 *buffer, uint32 length) {
 	uint32 count = nameArea / entrySize;
 	if (count > kMaxObjects)
 		return errOK;
-	// Entries past the file would read nothing but the padding.
-	if (entrySize * (count + 1) > length) {
+	// The buffer holds the file and kResourcePadding zero bytes behind it:
+	// an entry cut by the file's end reads the rest of itself as zeros.
+	// Only entries that would run past the padding are dropped.
+	if (entrySize * (count + 1) > length + kResourcePadding) {
 		warning("AGI object file of %u bytes cannot hold %u objects", length, count);
-		count = length / entrySize > 0 ? length / entrySize - 1 : 0;
+		count = (length + kResourcePadding) / entrySize - 1;
 	}
 	_game.numObjects = (int)count;
 	debugChannel(3, kDebugLevelResources, "num_objects = %d (padsize = %d)", count, entrySize);

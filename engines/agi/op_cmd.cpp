@@ -33,7 +33,7 @@ ViewTableEntry *object(AgiEngine *vm, int n) {
 }
 
 void callLogic(AgiEngine *vm, int n) {
-	AgiGame &game = vm->_game;
+	GameState &game = vm->_game;
 	int oldLognum = game.lognum;
 	AgiLogic *oldLogic = vm->_curLogic;
 	int oldIP = oldLogic ? oldLogic->currentIP : 0;

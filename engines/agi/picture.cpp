@@ -380,7 +380,7 @@ int PictureDecoder::decodePicture(int n, int clear) {
 	debugChannel(8, kDebugLevelMain, "(%d)", n);
 	if (n < 0 || n >= kMaxDirs)
 		return errOK;
-	AgiGame &game = _vm->_game;
+	GameState &game = _vm->_game;
 	if (!game.sbuf)
 		return errOK;
 	const AgiPicture &picture = game.pictures[n];
@@ -396,7 +396,7 @@ int PictureDecoder::decodePicture(int n, int clear) {
 }
 
 int PictureDecoder::unloadPicture(int n) {
-	AgiGame &game = _vm->_game;
+	GameState &game = _vm->_game;
 	if (n >= 0 && n < kMaxDirs && (game.dirPic[n].flags & kResLoaded)) {
 		free(game.pictures[n].data);
 		game.pictures[n].data = nullptr;
@@ -408,7 +408,7 @@ int PictureDecoder::unloadPicture(int n) {
 
 void PictureDecoder::showPicture() {
 	debugChannel(8, kDebugLevelMain, "Show picture!");
-	AgiGame &game = _vm->_game;
+	GameState &game = _vm->_game;
 	if (!game.sbuf)
 		return;
 	const int offset = 8 * game.lineMinPrint;

@@ -205,7 +205,7 @@ void SoundMgr::startSound(int n, int doneFlag) {
 	if (_playingSound == n)
 		return;
 	stopSoundLocked();
-	AgiGame &game = _vm->_game;
+	GameState &game = _vm->_game;
 	const AgiSound &sound = game.sounds[n];
 	if (!(game.dirSound[n].flags & kResLoaded) || !sound.data || sound.length < 2)
 		return;

@@ -53,7 +53,7 @@ int SpriteLists::sortKey(const ViewTableEntry &v) const {
 }
 
 void SpriteLists::buildList(SpriteList &list, bool updating) {
-	AgiGame &game = _vm->_game;
+	GameState &game = _vm->_game;
 	int keys[kMaxViewTable];
 	ViewTableEntry *entries[kMaxViewTable];
 	int count = 0;
@@ -247,7 +247,7 @@ void SpriteLists::commitBoth() {
 }
 
 void SpriteLists::commitBlock(int x1, int y1, int x2, int y2) {
-	AgiGame &game = _vm->_game;
+	GameState &game = _vm->_game;
 	if (!game.pictureShown || !game.sbuf)
 		return;
 	x1 = x1 < 0 ? 0 : (x1 > kPictureWidth - 1 ? kPictureWidth - 1 : x1);
@@ -320,7 +320,7 @@ void SpriteLists::addToPicture(int view, int loop, int cel, int x, int y, int pr
 	debugChannel(4, kDebugLevelSprites, "v=%d, l=%d, c=%d, x=%d, y=%d, p=%d, m=%d", view, loop, cel, x, y, priority, margin);
 	_vm->logDrawing(kDrawingAddToPicture, view, loop, cel, x, y, priority, margin);
 
-	AgiGame &game = _vm->_game;
+	GameState &game = _vm->_game;
 	if (view < 0 || view >= kMaxDirs || !(game.dirView[view].flags & kResLoaded) || !game.sbuf)
 		return;
 	const AgiView &v = game.views[view];
@@ -381,7 +381,7 @@ void SpriteLists::addToPicture(int view, int loop, int cel, int x, int y, int pr
 
 void SpriteLists::showObjectView(int view) {
 	enum { kObjectViewTop = 112, kObjectViewPriority = 15 };
-	AgiGame &game = _vm->_game;
+	GameState &game = _vm->_game;
 	if (view < 0 || view >= kMaxDirs || _vm->loadGameResource(kResourceView, view) != errOK || !game.sbuf)
 		return;
 	const AgiView &v = game.views[view];

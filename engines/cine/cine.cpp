@@ -311,10 +311,12 @@ void CineEngine::setUpNewGame(int bootScript) {
 	resetGlobalScripts();
 	resetObjectScripts();
 	freeBgIncrustList();
+	// A boot script without code would stop the game at its first run; the
+	// game goes on without it, with the check that run would fail.
 	if (scriptTable[bootScript].ptr)
 		addGlobalScript(bootScript);
 	else
-		warning("The boot script %d has no code", bootScript);
+		scriptWithoutCode(false);
 	menuOpen = 0;
 	selectedVerb = kNoVerb;
 	allowPlayerInput = 0;

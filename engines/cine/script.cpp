@@ -166,6 +166,10 @@ bool isNotEqual() { return _currentScriptElement->cmpFlags != kCmpEQ; }
 void conditionalJump(bool (*condition)(), const char *relation, bool nearest) {
 	const byte labelIdx = fetchByte();
 	const bool taken = condition();
+	// A taken jump to an undefined label stops before its trace, so the
+	// log never reports a jump that did not happen.
+	if (taken)
+		checkLabel(labelIdx);
 	traceOp("if(%s) goto %s%d (%s)", relation, nearest ? "nearest " : "", labelIdx, taken ? "true" : "false");
 	if (!taken)
 		return;

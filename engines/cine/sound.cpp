@@ -45,8 +45,7 @@ enum {
 	kRhythmOn = 0x20,
 	kKeyOn = 0x20,
 	kBassDrumVoice = 6,
-	kFirstRhythmVoice = 6,
-	kLastRhythmVoice = 10,
+	kLastVoice = 10, // the hi-hat, last of the voice table
 	kBassDrumBit = 0x10,
 	kOperatorDescriptionSize = 26,
 	kInsSampleLeadIn = 257,
@@ -71,8 +70,10 @@ AdlibRegisterSet loadRegisterSet(const byte *p) {
 	return r;
 }
 
-bool isRhythmVoice(int voice) {
-	return voice >= kFirstRhythmVoice && voice <= kLastRhythmVoice;
+// A rhythm instrument may name any voice of the chip's voice table; a voice
+// past its end has no operators to set up.
+bool isChipVoice(int voice) {
+	return voice >= 0 && voice <= kLastVoice;
 }
 
 } // End of anonymous namespace
@@ -204,7 +205,7 @@ void AdlibSoundDriver::setupInstrument(const byte *data, int channel) {
 	AdlibInstrument &ins = _instrumentsTable[channel];
 	loadInstrument(data, &ins);
 	const int voice = ins.mode == 0 ? channel : ins.percussionVoice;
-	if (ins.mode != 0 && !isRhythmVoice(voice)) {
+	if (ins.mode != 0 && !isChipVoice(voice)) {
 		warning("AdLib instrument names the rhythm voice %d", voice);
 		ins.mode = 0;
 		return;

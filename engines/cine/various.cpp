@@ -1368,8 +1368,9 @@ bool parseSave(SaveReader &r, SavedGame &g) {
 	g.size = r.size;
 	g.currentDisk = r.s16();
 	r.name(g.partName, sizeof(g.partName));
+	// Only the next save reads the reserved name, so its 13 bytes are kept
+	// as they stand, unterminated or not.
 	r.bytes(g.reservedName, kSaveFileNameSize);
-	g.reservedName[kSaveFileNameSize - 1] = 0;
 	g.reservedWord = r.s16();
 	r.name(g.prcName, sizeof(g.prcName));
 	r.name(g.relName, sizeof(g.relName));
@@ -1730,7 +1731,7 @@ bool writeGameToSlot(const char *fileName) {
 	}
 	out->writeUint16BE((uint16)currentDisk);
 	writeName(*out, currentPartName);
-	writeName(*out, reservedName);
+	out->write(reservedName, kSaveFileNameSize);
 	out->writeUint16BE((uint16)reservedWord);
 	writeName(*out, currentPrcName);
 	writeName(*out, currentRelName);

@@ -123,12 +123,15 @@ void Map_v2::loadMapData(DataReader &reader, int32 passOffset) {
 
 	const bool wide = screenType == kTypeWide;
 	const int16 screenWidth = wide ? (int16)kWideWidth : (int16)kNarrowWidth;
-	const int16 columns = cellWidth > 0 ? (int16)(screenWidth / cellWidth) : 0;
-	const int16 rows = cellHeight > 0 ? (int16)(kScreenHeight / cellHeight) : 0;
-	if (columns <= 0 || rows <= 0) {
+	// Only a size that would divide by zero or count backwards is refused:
+	// cells larger than the screen give a grid of no columns or no rows,
+	// and the way points and goblins that follow are read all the same.
+	if (cellWidth <= 0 || cellHeight == 0) {
 		warning("Map data: cells of %d x %d pixels make no map", cellWidth, cellHeight);
 		return;
 	}
+	const int16 columns = (int16)(screenWidth / cellWidth);
+	const int16 rows = (int16)(kScreenHeight / cellHeight);
 	_screenWidth = screenWidth;
 	_passStride = wide ? (int16)kWideStride : (int16)kNarrowStride;
 	_cellWidth = cellWidth;
@@ -155,7 +158,8 @@ void Map_v2::loadMapData(DataReader &reader, int32 passOffset) {
 
 	if (passOffset != 0 && pointAtVariables(passOffset)) {
 		Global &global = *_vm->_global;
-		if ((uint32)passOffset + (uint32)(_height - 1) * (uint32)_passStride + (uint32)_width > global._variablesSize)
+		if (_width > 0 && _height > 0 &&
+		    (uint32)passOffset + (uint32)(_height - 1) * (uint32)_passStride + (uint32)_width > global._variablesSize)
 			warning("Map data: the passability runs past the variables' end; the rest is dropped");
 		const uint32 afterWayPoints = reader.pos();
 		// A row at a time: the cells that lie inside the variables take the

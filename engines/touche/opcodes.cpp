@@ -456,7 +456,7 @@ void ToucheEngine::op_moveKeyCharToPos() {
 	if (!key)
 		return;
 	if (point < 0 || point >= (int)_programPointsTable.size()) {
-		warning("Walk to point %d of %d", point, _programPointsTable.size());
+		TOUCHE_ASSERTION_WARNING("idx >= 0 && idx < _size");
 		return;
 	}
 	sortPointsData(-1, point);
@@ -687,8 +687,12 @@ void ToucheEngine::op_setupWaitingKeyChars() {
 		_waitingKeyCharA = keyChar;
 		_waitingKeyCharB = value;
 		_waitingScriptKeyChar = _scriptState.currentKeyChar;
-		if (!keyCharAt(keyChar) || !keyCharAt(value))
+		// A wait that nothing can end would hold the script for ever: it
+		// goes on.
+		if (!keyCharAt(keyChar) || !keyCharAt(value)) {
 			_waitingKeyCharA = -1;
+			_scriptState.stopMode = kStopKeepRunning;
+		}
 		return;
 	}
 	// A wait that cannot be met would hold the script for ever: it goes on.

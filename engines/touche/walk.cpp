@@ -519,12 +519,15 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 	const int screenX = key->xPos - _flagsTable[kFlagScrollX];
 	const int screenY = key->yPos - _flagsTable[kFlagScrollY];
 	const SpriteSlot *spr = (key->spriteIndex >= 0 && key->spriteIndex < NUM_SPRITES) ? &_spriteSlots[key->spriteIndex] : 0;
-	if (!spr || !spr->ptr || spr->height == 0)
+	if (!spr || !spr->ptr)
 		return empty;
 	if (spr->width == 0) {
 		warning("Assertion failed spr->w != 0 (%s, %d): sprite slot %d", __FILE__, __LINE__, key->spriteIndex);
 		return empty;
 	}
+	// A sheet trimmed to nothing has no height either: nothing to divide by.
+	if (spr->height == 0)
+		return empty;
 	if (spr->bitmapWidth / spr->width == 0) {
 		warning("Assertion failed framesPerLine != 0 (%s, %d): sprite slot %d", __FILE__, __LINE__, key->spriteIndex);
 		return empty;

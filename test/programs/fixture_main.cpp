@@ -102,11 +102,11 @@ const Common::DetectionEntry &agiRow(int row) {
 // the game's checksum.
 void installAgi(int row, const Checksums &md5s) {
 	static std::string kept;
-	static Agi::AgiGameDescription table[2];
+	static Agi::GameDescription table[2];
 	kept = md5s[0];
 	table[0] = Agi::detectionTable()[row];
 	table[0].desc.files[0].md5 = kept.c_str();
-	table[1] = Agi::AgiGameDescription();
+	table[1] = Agi::GameDescription();
 	Agi::useDetectionTable(table);
 }
 

@@ -63,7 +63,7 @@ void GameRig::write(const GameSpec &game, uint16 version, uint32 features, int g
 	Common::md5_file_string((_dir.path() + "/" + _file).c_str(), md5, 5000);
 	_md5 = md5;
 
-	Agi::AgiGameDescription row;
+	Agi::GameDescription row;
 	memset(&row, 0, sizeof(row));
 	row.desc.gameid = "kq1";
 	row.desc.extra = "fixture";
@@ -76,7 +76,7 @@ void GameRig::write(const GameSpec &game, uint16 version, uint32 features, int g
 	row.gameType = version > 0x2999 ? Agi::kGameTypeV3 : Agi::kGameTypeV2;
 	row.features = features;
 	row.version = version;
-	Agi::AgiGameDescription end;
+	Agi::GameDescription end;
 	memset(&end, 0, sizeof(end));
 	end.desc.language = Common::UNK_LANG;
 	end.desc.platform = Common::kPlatformUnknown;

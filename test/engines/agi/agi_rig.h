@@ -30,7 +30,7 @@ class Mixer;
 namespace Agi {
 class AgiEngine;
 class GraphicsManager;
-struct AgiGameDescription;
+struct GameDescription;
 }
 
 class DefaultSaveFileManager;
@@ -99,7 +99,7 @@ private:
 	std::string _target;
 	std::unique_ptr<DefaultSaveFileManager> _saveManager;
 	GameDriver _driver;
-	std::vector<Agi::AgiGameDescription> _table;
+	std::vector<Agi::GameDescription> _table;
 	std::string _md5;
 	std::string _file;
 	std::vector<Step> _steps;

@@ -8,8 +8,18 @@
 #include "test/engines/agi/agi_rig.h"
 
 #include <string.h>
+#include <type_traits>
 
 using namespace AgiFixture;
+
+// A stand-in found by Agi::GameState only while the engine declares no type
+// of that name itself.
+namespace AgiNameProbe {
+struct GameState {};
+}
+namespace Agi {
+using namespace AgiNameProbe;
+}
 
 namespace {
 
@@ -314,6 +324,14 @@ TEST(AgiEngineTest, ReplayingTheDrawingLogKeepsEveryEntryWhoseResourceDoesNotLoa
 		for (int i = 0; i < keptParams; i++)
 			EXPECT_EQ(c.entry.p[i], kept.p[i]) << "parameter " << i;
 	}
+}
+
+TEST(AgiEngineTest, TheGameStateRecordGoesByItsOwnName) {
+	// The record every script value lives in is Agi::GameState, the type of
+	// the engine's game state.
+	EXPECT_FALSE((std::is_same<Agi::GameState, AgiNameProbe::GameState>::value))
+	    << "the engine declares no Agi::GameState";
+	EXPECT_TRUE((std::is_same<Agi::GameState, decltype(Agi::AgiEngine::_game)>::value));
 }
 
 TEST(AgiEngineTest, AFreshGameHasPriorityBandsOfTwelveRowsFromFour) {

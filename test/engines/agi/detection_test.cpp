@@ -13,11 +13,21 @@
 #include <memory>
 #include <string.h>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Agi {
 EnginePluginRecord *registerPlugin();
 GameList pluginGameList();
+}
+
+// A stand-in found by Agi::GameDescription only while the engine declares
+// no type of that name itself.
+namespace AgiNameProbe {
+struct GameDescription {};
+}
+namespace Agi {
+using namespace AgiNameProbe;
 }
 
 using namespace AgiFixture;
@@ -45,10 +55,10 @@ TEST(AgiDetectionTest, ThePluginListsEveryGameIdInItsOrder) {
 
 TEST(AgiDetectionTest, TheTableHoldsEveryReleaseWithItsColumns) {
 	Agi::useDetectionTable(nullptr);
-	const Agi::AgiGameDescription *rows = Agi::detectionTable();
+	const Agi::GameDescription *rows = Agi::detectionTable();
 	int count = 0;
-	const Agi::AgiGameDescription *groza = nullptr, *macGoldRush = nullptr, *kq4 = nullptr;
-	for (const Agi::AgiGameDescription *r = rows; r->desc.gameid; r++, count++) {
+	const Agi::GameDescription *groza = nullptr, *macGoldRush = nullptr, *kq4 = nullptr;
+	for (const Agi::GameDescription *r = rows; r->desc.gameid; r++, count++) {
 		// No release is known by its checksum yet: no row may match.
 		for (int f = 0; r->desc.files[f].fileName; f++)
 			ASSERT_STREQ("", r->desc.files[f].md5) << r->desc.gameid;
@@ -97,6 +107,14 @@ TEST(AgiDetectionTest, AFixtureIsDetectedOnlyThroughItsOwnRow) {
 	EXPECT_EQ(nullptr, engine);
 }
 
+TEST(AgiDetectionTest, TheDescriptionRowGoesByItsOwnName) {
+	// Callers reach a detection row through Agi::GameDescription, which is
+	// the type the table is made of.
+	EXPECT_FALSE((std::is_same<Agi::GameDescription, AgiNameProbe::GameDescription>::value))
+	    << "the engine declares no Agi::GameDescription";
+	EXPECT_TRUE((std::is_same<const Agi::GameDescription *, decltype(Agi::detectionTable())>::value));
+}
+
 TEST(AgiDetectionDeathTest, TheFactoryWithoutItsOutArgumentStopsNamingIt) {
 	GameRig rig;
 	std::unique_ptr<EnginePluginRecord> record(Agi::registerPlugin());
@@ -107,7 +125,7 @@ TEST(AgiDetectionDeathTest, TheFactoryWithoutItsOutArgumentStopsNamingIt) {
 
 TEST(AgiDetectionTest, AKingsQuestFourReleaseRunsOnTheVersionThreeLoader) {
 	// The table outlives the engine, which keeps its row.
-	std::vector<Agi::AgiGameDescription> table(2);
+	std::vector<Agi::GameDescription> table(2);
 	GameRig rig("kq4");
 	GameSpec game;
 	game.version = 3;
@@ -116,8 +134,8 @@ TEST(AgiDetectionTest, AKingsQuestFourReleaseRunsOnTheVersionThreeLoader) {
 	rig.write(game, 0x3086);
 	// The table's own row of the DOS release, given the fixture's checksum.
 	Agi::useDetectionTable(nullptr);
-	const Agi::AgiGameDescription *known = nullptr;
-	for (const Agi::AgiGameDescription *r = Agi::detectionTable(); r->desc.gameid; r++)
+	const Agi::GameDescription *known = nullptr;
+	for (const Agi::GameDescription *r = Agi::detectionTable(); r->desc.gameid; r++)
 		if (!strcmp(r->desc.gameid, "kq4") && r->desc.extra && !strcmp(r->desc.extra, "2.3 1988-09-27"))
 			known = r;
 	ASSERT_TRUE(known);

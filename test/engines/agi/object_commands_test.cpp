@@ -292,8 +292,8 @@ TEST(AgiObjectCommandsTest, OneGameFixesACompanionsPriorityWithAView) {
 		SCOPED_TRACE(c.name);
 		ObjectRig r;
 		ASSERT_TRUE(r.vm);
-		const Agi::AgiGameDescription *original = r.vm->gameDescription();
-		Agi::AgiGameDescription desc = *original;
+		const Agi::GameDescription *original = r.vm->gameDescription();
+		Agi::GameDescription desc = *original;
 		desc.gameID = c.game;
 		r.vm->setGameDescription(&desc);
 		r.object(1).currentView = (uint8)c.view;

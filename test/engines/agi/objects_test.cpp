@@ -75,7 +75,8 @@ TEST(AgiObjectFileTest, PaddedEntriesAndBadNamesAndCounts) {
 	EXPECT_EQ("", vm->_objects[1].name);
 	EXPECT_EQ("c", vm->_objects[2].name);
 
-	// More than 255 objects: none. A count the file cannot hold is cut.
+	// More than 255 objects: none. An entry the file's end cuts reads the
+	// zero padding: the count stands.
 	Bytes many = { 0x03, 0x03, 0 };
 	many.resize(800, 0);
 	testing::internal::CaptureStdout();
@@ -90,13 +91,54 @@ TEST(AgiObjectFileTest, PaddedEntriesAndBadNamesAndCounts) {
 	vm->setObjectLocation(40, 9);
 	out = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, manyCount);
-	EXPECT_EQ(1, shortCount);
+	EXPECT_EQ(2, shortCount);
 	EXPECT_EQ(9, shortRoom);
 	EXPECT_EQ(0, outsideRoom);
 	EXPECT_EQ("", outsideName);
 	EXPECT_NE(std::string::npos, out.find("Error: Can't access object 40.")) << out;
 }
 
+
+// A file cut inside its last entry still has the count its first value gives:
+// the missing bytes of that entry read as the zero padding behind every file
+// (room 0), which stays inside the buffer.
+TEST(AgiObjectFileTest, AnEntryCutByTheFilesEndReadsThePadding) {
+	struct Case {
+		const char *what;
+		bool amiga;
+		Bytes file;
+		int count;
+		int firstRoom;
+	};
+	const Case cases[] = {
+		{ "last room byte missing", false, { 6, 0, 0, 9, 0, 5, 9, 0 }, 2, 5 },
+		{ "last entry wholly missing", false, { 6, 0, 0, 9, 0, 7 }, 2, 7 },
+		{ "padded entries, last room byte missing", true, { 8, 0, 0, 0, 12, 0, 4, 0, 12, 0 }, 2, 4 },
+	};
+	ObjectsRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		if (c.amiga)
+			vm->_game.gameFlags |= Agi::kGameFlagAmiga;
+		else
+			vm->_game.gameFlags &= ~Agi::kGameFlagAmiga;
+		testing::internal::CaptureStdout();
+		int result = decode(vm, c.file);
+		int count = vm->_game.numObjects;
+		int firstRoom = vm->objectLocation(0);
+		int lastRoom = vm->objectLocation(c.count - 1);
+		std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(Agi::errOK, result);
+		EXPECT_EQ(c.count, count);
+		EXPECT_EQ(c.firstRoom, firstRoom);
+		EXPECT_EQ(0, lastRoom);
+		EXPECT_EQ(std::string::npos, out.find("Can't access object")) << out;
+		EXPECT_NE(std::string::npos, out.find("Reading objects: 2 objects read.")) << out;
+	}
+	vm->_game.gameFlags &= ~Agi::kGameFlagAmiga;
+}
 TEST(AgiObjectFileTest, AMissingObjectFileFailsTheStart) {
 	GameRig rig;
 	GameSpec game;

@@ -15,7 +15,7 @@ namespace {
 
 // The row of the release the game stands for.
 int releaseRow() {
-	const Agi::AgiGameDescription *table = Agi::detectionTable();
+	const Agi::GameDescription *table = Agi::detectionTable();
 	int row = 0;
 	while (table[row].desc.gameid && !(!strcmp(table[row].desc.gameid, "kq1") && table[row].version == 0x2917 &&
 	                                   table[row].desc.platform == Common::kPlatformPC))

@@ -224,7 +224,7 @@ TEST(AgiSaveTest, TheGameStateAndTheLogicsStartsComeBack) {
 	SaveRig r;
 	ASSERT_TRUE(r.vm);
 	Agi::AgiEngine *vm = r.vm;
-	Agi::AgiGame &g = vm->_game;
+	Agi::GameState &g = vm->_game;
 	testing::internal::CaptureStdout();
 	vm->loadGameResource(Agi::kResourceLogic, 3);
 	// Logic 3 was left by set.scan.start on its return byte.

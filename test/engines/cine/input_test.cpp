@@ -157,6 +157,20 @@ TEST_F(CineInputTest, ARestartKeepsTheZoneValuesTheScriptsSet) {
 		EXPECT_EQ(100 + i, Cine::zoneData[i]) << i;
 }
 
+TEST_F(CineInputTest, ABootFileWithoutItsBootScriptReportsTheMissingCode) {
+	// Script 0 only: the boot script has no code. The report is the one
+	// its first run would stop the game with; the game goes on, with no
+	// global script.
+	CineFixture::Prc boot;
+	boot.scripts = { CineFixture::Bytes { 0x50 } };
+	_rig.game->writeFile("AUTO00.PRC", CineFixture::prcBytes(boot));
+	EXPECT_EXIT({
+		_rig.engine->restartGame();
+		Cine::runGlobalScripts();
+		exit(Cine::globalScripts.next ? 1 : 0);
+	}, ::testing::ExitedWithCode(0), "Assertion failed scriptElement->scriptPtr \\(engines/cine/script, [0-9]+\\)");
+}
+
 TEST_F(CineInputTest, ANewEngineRunStartsWithNoZoneValues) {
 	// What an earlier run in the same process left behind.
 	for (int i = 0; i < Cine::NUM_MAX_ZONE; ++i)

@@ -179,6 +179,34 @@ TEST_F(CineSaveTest, ASavedGameComesBackWhole) {
 	EXPECT_EQ(2, object->vars[3]);
 }
 
+// The reserved name is kept for the next save only: its 13 bytes go back
+// into the next slot file as the restore found them.
+TEST_F(CineSaveTest, TheReservedNameAndWordComeBackByteForByte) {
+	ASSERT_TRUE(Cine::writeGameToSlot("fw.1"));
+	const Bytes good = readSave(*_rig.saveManager, "fw.1");
+	ASSERT_GT(good.size(), 30u);
+	struct Case {
+		const char *what;
+		byte name[13];
+	} cases[] = {
+		{ "thirteen characters", { 'R', 'E', 'S', 'E', 'R', 'V', 'E', 'D', 'N', 'A', 'M', 'E', '1' } },
+		{ "bytes after the terminator", { 'A', 'B', 0, 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L' } },
+	};
+	for (const Case &c : cases) {
+		Bytes file = good;
+		memcpy(&file[15], c.name, 13);
+		file[28] = 0x12;
+		file[29] = 0x34;
+		writeSave(*_rig.saveManager, "fw.2", file);
+		ASSERT_TRUE(Cine::loadGameFromSlot("fw.2")) << c.what;
+		ASSERT_TRUE(Cine::writeGameToSlot("fw.3")) << c.what;
+		const Bytes again = readSave(*_rig.saveManager, "fw.3");
+		ASSERT_GT(again.size(), 30u) << c.what;
+		EXPECT_EQ(Bytes(c.name, c.name + 13), Bytes(again.begin() + 15, again.begin() + 28)) << c.what;
+		EXPECT_EQ(0x1234, be16(again, 28)) << c.what;
+	}
+}
+
 TEST_F(CineSaveTest, DamagedSavesChangeNothing) {
 	Cine::globalVars[0] = 77;
 	ASSERT_TRUE(Cine::writeGameToSlot("fw.1"));

@@ -17,6 +17,7 @@
 #include "test/support/test_system.h"
 
 #include <string.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -561,6 +562,44 @@ TEST(CineScriptDeathTest, BrokenInvariantsAreFatal) {
 			Cine::resetGlobalScripts();
 			c.act();
 		}, ::testing::ExitedWithCode(1), c.message) << c.what;
+	}
+}
+
+
+// A taken jump to an undefined label stops the engine before it traces the
+// jump as taken, the way an unconditional goto and a loop do: the trace
+// would claim a jump that never happens.
+TEST(CineScriptDeathTest, ATakenJumpToAnUndefinedLabelStopsBeforeItsTrace) {
+	struct Case {
+		const char *what;
+		int gameType;
+		int opcode;
+	};
+	const Case cases[] = {
+		{ "if equal", Cine::GType_FW, kOpGotoIfEqual },
+		{ "if greater or equal", Cine::GType_FW, 0x20 },
+		{ "if equal, nearest", Cine::GType_OS, kOpGotoIfEqualNearest },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EXIT({
+			Rig rig(c.gameType);
+			Cine::resetGlobalScripts();
+			// The traces go where the fatal message goes, in order.
+			fflush(stdout);
+			dup2(2, 1);
+			setvbuf(stdout, nullptr, _IONBF, 0);
+			gDebugLevel = 5;
+			Common::enableEngineDebugLevel("Script");
+			ScriptAssembler s;
+			s.op(kOpCompareVar).u8(0).u8(0).be16(0); // equal
+			s.op(c.opcode).u8(9);                     // label 9 is not defined
+			s.op(kOpBreak);
+			installGlobalScript(0, s.bytes());
+			Cine::addGlobalScript(0);
+			Cine::runGlobalScripts();
+		}, ::testing::ExitedWithCode(1),
+		   "compare var\\[0\\] and 0[^(]*Assertion failed _currentScriptElement->stack\\[labelIdx\\] != -1")
+		    << c.what;
 	}
 }
 

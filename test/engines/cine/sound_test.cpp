@@ -271,6 +271,74 @@ TEST_F(CineAdlibTest, AChannelAtVolumeZeroIsSilent) {
 	EXPECT_GT(peak(), 0) << "an effect after a silent set-up";
 }
 
+// A rhythm instrument takes the voice it names from the voice table; on a
+// voice below the bass drum it sets up only its second operator, as the
+// rhythm voices above the bass drum do.
+TEST_F(CineAdlibTest, ARhythmInstrumentOnAVoiceBelowTheBassDrumSetsUpItsCarrier) {
+	RecordingDriver<Cine::AdlibSoundDriverINS> ins(mixer());
+	RecordingDriver<Cine::AdlibSoundDriverADL> adl(mixer());
+	struct Case {
+		int voice;
+		int modulatorOffset, carrierOffset; // register offsets of the voice's two operators
+	} cases[] = {
+		{ 0, 0, 3 }, { 1, 1, 4 }, { 2, 2, 5 }, { 3, 8, 11 }, { 4, 9, 12 }, { 5, 10, 13 },
+	};
+	for (const Case &c : cases) {
+		AdlibInstrumentData rhythm = melodic();
+		rhythm.mode = 1;
+		rhythm.percussionVoice = c.voice;
+		rhythm.modulator.attack = 7;  // attack/decay 0x74
+		rhythm.carrier.attack = 10;   // attack/decay 0xA4
+		rhythm.carrier.release = 9;   // sustain/release 0x29
+		rhythm.waveCarrier = 2;
+		const Bytes insData = insBytes(rhythm), adlData = adlBytes(rhythm);
+		ins.registers.clear();
+		adl.registers.clear();
+		ins.setupChannel(1, insData.data(), 0, 80);
+		adl.setupChannel(1, adlData.data(), 0, 80);
+		for (auto *d : { (std::map<int, int> *)&ins.registers, (std::map<int, int> *)&adl.registers }) {
+			std::map<int, int> &r = *d;
+			EXPECT_EQ(0x21, r[0x20 + c.carrierOffset]) << "voice " << c.voice;
+			// Volume 80 is stored as 100: the carrier's level 0 becomes 13.
+			EXPECT_EQ(13, r[0x40 + c.carrierOffset]) << "voice " << c.voice;
+			EXPECT_EQ(0xA4, r[0x60 + c.carrierOffset]) << "voice " << c.voice;
+			EXPECT_EQ(0x29, r[0x80 + c.carrierOffset]) << "voice " << c.voice;
+			EXPECT_EQ(2, r[0xE0 + c.carrierOffset]) << "voice " << c.voice;
+			EXPECT_EQ(0u, r.count(0x60 + c.modulatorOffset)) << "voice " << c.voice << ": no modulator";
+		}
+	}
+}
+
+// A voice past the hi-hat has no operators in the chip: such an instrument
+// warns, writes no register and plays as a melodic one afterwards.
+TEST_F(CineAdlibTest, ARhythmInstrumentPastTheLastVoiceWritesNothing) {
+	RecordingDriver<Cine::AdlibSoundDriverINS> ins(mixer());
+	RecordingDriver<Cine::AdlibSoundDriverADL> adl(mixer());
+	for (int voice : { 11, 255 }) {
+		AdlibInstrumentData rhythm = melodic();
+		rhythm.mode = 1;
+		rhythm.percussionVoice = voice;
+		const Bytes insData = insBytes(rhythm), adlData = adlBytes(rhythm);
+		ins.registers.clear();
+		adl.registers.clear();
+		testing::internal::CaptureStderr();
+		ins.setupChannel(1, insData.data(), 0, 80);
+		adl.setupChannel(1, adlData.data(), 0, 80);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		const std::string text = "AdLib instrument names the rhythm voice " + std::to_string(voice);
+		EXPECT_NE(std::string::npos, warnings.find(text)) << warnings;
+		EXPECT_TRUE(ins.registers.empty()) << "voice " << voice;
+		EXPECT_TRUE(adl.registers.empty()) << "voice " << voice;
+		// The note then keys on the channel's own voice, and stopping it
+		// clears that voice only.
+		ins.setChannelFrequency(1, 400);
+		EXPECT_EQ(433 & 0xFF, ins.registers[0xA1]) << "voice " << voice;
+		EXPECT_EQ(0x20 | (3 << 2) | (433 >> 8), ins.registers[0xB1]) << "voice " << voice;
+		ins.stopChannel(1);
+		EXPECT_EQ(0, ins.registers[0xB1]) << "voice " << voice;
+	}
+}
+
 TEST(CineAdlibDeathTest, AFifthChannelIsFatal) {
 	EXPECT_EXIT({
 		Rig rig(Cine::GType_FW, Common::kPlatformPC);

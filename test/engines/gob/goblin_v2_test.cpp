@@ -239,6 +239,10 @@ TEST_F(GobGoblinV2Test, TheHeaderChoosesTheGridAndTheWayPoints) {
 		{ "narrow, tall cells", 2, 16, 5, true, 3, 20, 40, 40, 3 },
 		{ "type 1: 40 way points whatever the count", 1, 8, 8, false, 12, 40, 25, 40, 40 },
 		{ "wide", 3, 10, 8, false, 2, 64, 25, 65, 2 },
+		// Cells larger than the screen give a grid with no columns or no
+		// rows; what follows the grid is read all the same.
+		{ "cells wider than the screen", 0, 400, 8, false, 3, 0, 25, 40, 3 },
+		{ "cells taller than the screen", 0, 8, 220, false, 3, 40, 0, 40, 3 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -274,7 +278,8 @@ TEST_F(GobGoblinV2Test, DamagedMapDataWarnsAndLeavesASafeMap) {
 	} cases[] = {
 		{ "cells 0 wide", [](MapFileV2 &m) { m.cellWidth = 0; }, 0, "make no map", -1, -1, -1 },
 		{ "cells 0 high", [](MapFileV2 &m) { m.cellHeight = 0; }, 0, "make no map", -1, -1, -1 },
-		{ "cells wider than the screen", [](MapFileV2 &m) { m.cellWidth = 400; }, 0, "make no map", -1, -1, -1 },
+		// No columns, yet the goblins that follow the grid are read.
+		{ "cells wider than the screen", [](MapFileV2 &m) { m.cellWidth = 400; }, 0, nullptr, 0, 2, -1 },
 		{ "wider than the stride", [](MapFileV2 &m) { m.cellWidth = 4; }, 0, "80 columns, but a row holds 40", 40, 2, -1 },
 		{ "more goblins than objects", [](MapFileV2 &m) { m.goblins.resize(3, m.goblins[0]); }, 0,
 		  "3 goblins, but 2 mult objects", 40, 2, -1 },
@@ -297,7 +302,9 @@ TEST_F(GobGoblinV2Test, DamagedMapDataWarnsAndLeavesASafeMap) {
 		if (c.cut)
 			item.resize(item.size() - c.cut);
 		const std::string w = warningsOf([&] { loadMap(item); });
-		EXPECT_NE(std::string::npos, w.find(c.warning)) << w;
+		if (c.warning) {
+			EXPECT_NE(std::string::npos, w.find(c.warning)) << w;
+		}
 		EXPECT_EQ(c.width, map()._width);
 		EXPECT_EQ(c.goblins, goblin()._goblinCount);
 		if (c.width > 0) {

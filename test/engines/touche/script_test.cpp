@@ -581,6 +581,63 @@ TEST_F(ToucheScriptTest, AWalkToAPointWaitsOnlyWhenTheScriptsOwnKeyCharacterWalk
 	e->resetTalkQueue();
 }
 
+// A target point past the program's point table is the table's own fault:
+// the warning names the array's condition, and the script goes on.
+TEST_F(ToucheScriptTest, AWalkToAPointPastThePointTableWarnsWithTheArraysAssertion) {
+	enum { kMoveKeyCharToPos = 48 };
+	Touche::KeyChar &other = e->_keyCharsTable[2];
+	other.num = 3;
+	other.pointNum = 40;
+	struct Case {
+		const char *what;
+		std::vector<int> operands;
+	} cases[] = {
+		{ "point 40 named", { 256, 40 } },
+		{ "a negative point other than -1", { 256, -7 } },
+		{ "where key character 2 stands, past the table", { 0, -1, 2 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		bool wentOn = false;
+		expectWarning([&] {
+			wentOn = sliceWentOn([&](Script &s) {
+				s.op(kMoveKeyCharToPos);
+				for (int v : c.operands)
+					s.w(v);
+			});
+		}, "Assertion failed idx >= 0 && idx < _size (");
+		EXPECT_TRUE(wentOn);
+		e->_keyCharsTable[0].flags &= ~Touche::kScriptPaused;
+	}
+}
+
+// A joint wait that names a key character outside the table can never end:
+// like a wait for a state past the three, it warns and the script goes on
+// instead of staying suspended for ever.
+TEST_F(ToucheScriptTest, AJointWaitForAKeyCharacterOutsideTheTableWarnsAndDoesNotHoldTheScript) {
+	enum { kSetupWaitingKeyChars = 79 };
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	const std::vector<int> cases[] = { { 40, -1, 2 }, { 1, -1, 40 }, { 1, -1, -3 } };
+	for (const std::vector<int> &operands : cases) {
+		SCOPED_TRACE(operands[0] * 1000 + operands[2]);
+		e->_waitingKeyCharA = e->_waitingKeyCharB = e->_waitingScriptKeyChar = -1;
+		player.flags &= ~Touche::kScriptPaused;
+		bool wentOn = false;
+		expectWarning([&] {
+			wentOn = sliceWentOn([&](Script &s) {
+				s.op(kSetupWaitingKeyChars);
+				for (int v : operands)
+					s.w(v);
+			});
+		}, "Assertion failed keyChar >= 0 && keyChar < NUM_KEYCHARS (");
+		EXPECT_TRUE(wentOn);
+		EXPECT_EQ(-1, e->_waitingKeyCharA);
+		// Nothing would ever release it: the script must not be left paused.
+		EXPECT_FALSE(player.flags & Touche::kScriptPaused);
+		player.flags &= ~Touche::kScriptPaused;
+	}
+}
+
 TEST_F(ToucheScriptTest, WaitsForKeyCharactersSuspendAndRecordWhatIsAwaited) {
 	enum { kSetupWaitingKeyChars = 79 };
 	Touche::KeyChar &player = e->_keyCharsTable[0];

@@ -562,6 +562,29 @@ TEST_F(ToucheFramesTest, AFrameThatCannotBeDrawnWarnsWithItsAssertion) {
 	e->_keyCharsTable[0].num = 0;
 }
 
+// Trimming measures a sheet's frame from its top-left pixel: a sheet that
+// starts with a frame mark has frames 0 wide and 0 high. Drawing from it
+// must still say that the frames have no width.
+TEST_F(ToucheFramesTest, ASheetTrimmedToNothingWarnsThatItsFramesHaveNoWidth) {
+	Sequence seq;
+	seq.animations = { { { 0, 0, 0, 0, 1 } } };
+	Touche::KeyChar &k = use(seq);
+	const Touche::SpriteSlot sheet = e->_spriteSlots[0];
+	Touche::SpriteSlot &slot = e->_spriteSlots[0];
+	slot.ptr[0] = 64;
+	e->res_trimImage(slot.ptr, slot.bitmapWidth, slot.bitmapHeight);
+	slot.width = e->_imageWidth;
+	slot.height = e->_imageHeight;
+	ASSERT_EQ(0, slot.width);
+	ASSERT_EQ(0, slot.height);
+	k.anim = 0;
+	k.zPos = 160;
+	k.xPos = 300;
+	k.yPos = 200;
+	expectWarning([&] { e->animateKeyChar(e->_composeBuffer, Touche::kScreenWidth, &k); }, "Assertion failed spr->w != 0 (");
+	e->_spriteSlots[0] = sheet;
+}
+
 TEST_F(ToucheWalkTest, KeyCharacterZerosPartsShowByTheirLevelAgainstFlag176) {
 	struct Case { int frame, flag176; bool shown; } cases[] = {
 		{ 20, 0, true }, { 20, 126, true }, { 20, 127, false },

@@ -428,6 +428,11 @@ TEST(Kyra1ItemsTest, TheItemOperationsTraceTheirNamesOnTheMainChannel) {
 			{ "KyraEngine::itemSpecialFX2(", [&] { e.itemSpecialFX2(100, 100, 7); } },
 			{ "KyraEngine::wipeDownMouseItem(", [&] { e.wipeDownMouseItem(100, 100); } },
 			{ "KyraEngine::destroyMouseItem(", [&] { e.destroyMouseItem(); } },
+			{ "KyraEngine::itemShapeAlias(5)", [&] { Kyra::KyraEngine::itemShapeAlias(5); } },
+			{ "KyraEngine::itemShape(5)", [&] { e.itemShape(5); } },
+			{ "KyraEngine::itemName(5)", [&] { e.itemName(5); } },
+			{ "KyraEngine::inventorySlotX(2)", [&] { Kyra::KyraEngine::inventorySlotX(2); } },
+			{ "KyraEngine::inventorySlotY(2)", [&] { Kyra::KyraEngine::inventorySlotY(2); } },
 		});
 	});
 }

@@ -395,6 +395,43 @@ TEST(Kyra1RoomEntryTest, TheSceneListShowsThePlayersFrameAsItStands) {
 	});
 }
 
+// The engine's own bookkeeping (game flags, the pointer, waits, clicks,
+// the settings) and the room's palette and records name themselves on the
+// "Main" channel at level 9, each one on its own.
+TEST(Kyra1RoomEntryTest, TheEngineAndRoomOperationsTraceTheirNamesOnTheMainChannel) {
+	Kyra1Game game;
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		const int room = e.currentRoom();
+		const int flag = e.queryGameFlag(0x50);
+		expectEachTracesItsName({
+			{ "KyraEngine::queryGameFlag(80)", [&] { e.queryGameFlag(0x50); } },
+			{ "KyraEngine::setGameFlag(80)", [&] { e.setGameFlag(0x50); } },
+			{ "KyraEngine::resetGameFlag(80)", [&] { e.resetGameFlag(0x50); } },
+			{ "KyraEngine::getMousePos()", [&] { e.getMousePos(); } },
+			{ "KyraEngine::updateMousePointer(1)", [&] { e.updateMousePointer(true); } },
+			{ "KyraEngine::checkForNPCScriptRun(", [&] { e.checkForNPCScriptRun(0, 0); } },
+			{ "KyraEngine::hasClickedOnExit(3, 4)", [&] { Kyra::KyraEngine::hasClickedOnExit(3, 4); } },
+			{ "KyraEngine::delay(0, 0, 0)", [&] { e.delay(0); } },
+			{ "KyraEngine::waitTicks(0)", [&] { e.waitTicks(0); } },
+			{ "KyraEngine::delayUntil(", [&] { e.delayUntil(0); } },
+			{ "KyraEngine::processInput()", [&] { e.processInput(); } },
+			{ "KyraEngine::findFreeSaveSlot()", [&] { e.findFreeSaveSlot(); } },
+			{ "KyraEngine::registerGuiDefaults()", [&] { e.registerGuiDefaults(); } },
+			{ "KyraEngine::loadGuiSettings()", [&] { e.loadGuiSettings(); } },
+			{ "KyraEngine::speechEnabled()", [&] { e.speechEnabled(); } },
+			{ "KyraEngine::textEnabled()", [&] { e.textEnabled(); } },
+			{ "KyraEngine::room(", [&] { e.room(room); } },
+			{ "KyraEngine::defaultShape(0)", [&] { e.defaultShape(0); } },
+			{ "KyraEngine::roomName(", [&] { e.roomName(room); } },
+			{ "KyraEngine::holdWalkTimers(0)", [&] { e.holdWalkTimers(false); } },
+			{ "KyraEngine::darkenRoomPalette()", [&] { e.darkenRoomPalette(); } },
+			{ "KyraEngine::restoreRoomPalette()", [&] { e.restoreRoomPalette(); } },
+		});
+		if (flag)
+			e.setGameFlag(0x50);
+	});
+}
+
 // The walk and the path planner it stands on name themselves on the "Main"
 // channel at level 9, each one on its own.
 TEST(Kyra1RoomEntryTest, TheWalkAndPathOperationsTraceTheirNamesOnTheMainChannel) {

@@ -41,6 +41,18 @@ protected:
 		load({ { 0, 0, 160 }, { 100, 100, 160 }, { 500, 100, 160 }, { 100, 263, 120 }, { 500, 263, 120 } },
 			{ { 1, 2, 0, 0, 0 }, { 3, 4, 0, 0, 0 }, { 1, 3, 0, 0, 0 } });
 	}
+	// The walker on point 2 of the ladder with walk 2's far end flagged
+	// (3 | 0x1000) and the ranks sorted towards point 4.
+	Touche::KeyChar &walkerBeforeAFlaggedWalkEnd() {
+		loadLadder();
+		Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+		e->setKeyCharBox(kWalker, 2);
+		k.pathPoints[0] = 7;
+		k.pathPoints[1] = -1;
+		e->_programWalksTable[2].point2 |= 0x1000;
+		EXPECT_TRUE(e->sortPointsData(-1, 4));
+		return k;
+	}
 	// Points 1 to n in a row, each joined to the next, and the walker in
 	// the box of point 1 with an old path of its own (point 7).
 	Touche::KeyChar &loadChain(int n) {
@@ -167,32 +179,20 @@ TEST_F(ToucheWalkTest, ThePointListFollowsFallingRanksAndSkipsThePointAlreadyLef
 	EXPECT_EQ((std::vector<int>{ 2, 1, 3, 4 }), path(k));
 }
 
+// The ranks see walk 2 (1 -- 3) as open: only point1's lock bit counts
+// there; the list compares the ends whole, so 3 | 0x1000 names no stored
+// point and no way is found past 1.
 TEST_F(ToucheWalkTest, APointListTakesNoWalkWhoseOtherEndCarriesAFlagBit) {
-	loadLadder();
-	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
-	e->setKeyCharBox(kWalker, 2);
-	k.pathPoints[0] = 7;
-	k.pathPoints[1] = -1;
-	// The ranks see walk 2 (1 -- 3) as open: only point1's lock bit counts
-	// there; the list compares the ends whole and finds no way past 1.
-	e->_programWalksTable[2].point2 |= 0x1000;
-	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	Touche::KeyChar &k = walkerBeforeAFlaggedWalkEnd();
 	EXPECT_EQ(2, rank(1));
 	expectWarning([&] { e->buildWalkPointsList(kWalker); }, "finds no way on");
 	EXPECT_EQ(std::vector<int>({ 7 }), path(k));
 }
 
+// The point lookup passes that walk over with the table's own assertion,
+// not in silence.
 TEST_F(ToucheWalkTest, APointListWalkWhoseOtherEndCarriesAFlagBitWarnsWithTheArrayAssertion) {
-	loadLadder();
-	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
-	e->setKeyCharBox(kWalker, 2);
-	k.pathPoints[0] = 7;
-	k.pathPoints[1] = -1;
-	// Walk 2 joins point 1 to 3 | 0x1000: taken whole, that end names no
-	// stored point, so its rank cannot be read; the walk is passed over
-	// with the table's own assertion, not in silence.
-	e->_programWalksTable[2].point2 |= 0x1000;
-	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	Touche::KeyChar &k = walkerBeforeAFlaggedWalkEnd();
 	expectWarning([&] { e->buildWalkPointsList(kWalker); }, "Assertion failed idx >= 0 && idx < _size");
 	EXPECT_EQ(std::vector<int>({ 7 }), path(k));
 }

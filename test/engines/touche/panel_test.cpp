@@ -203,4 +203,22 @@ TEST_F(TouchePanelTest, TheOptionsPanelStaysShutWhileInputIsDisabled) {
 	e->setCursor(0);
 }
 
+TEST_F(TouchePanelTest, TheOptionsPanelTakesEveryPendingEventOfItsLastPass) {
+	// "Back to the game" ends the panel, but the events already pending in
+	// that pass are still the panel's: the wheel turns the save list's page
+	// and nothing is left over for the game.
+	e->_inputDisableCount = 0;
+	e->_saveListPage = 0;
+	e->_saveListSlot = 3;
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 452 + 10, 216 + 10));
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventWheelUp, 300, 200));
+	e->runOptionsPanel(0);
+	EXPECT_EQ(9, e->_saveListPage);
+	EXPECT_EQ(93, e->_saveListSlot);
+	Common::Event pending;
+	EXPECT_FALSE(rig.system->pollEvent(pending)) << "an event was left for the game";
+	e->_saveListPage = 0;
+	e->_saveListSlot = 0;
+}
+
 } // End of anonymous namespace

@@ -358,6 +358,12 @@ TEST(ToucheResources, ASequenceLoadWritesItsSixteenThousandBytesAndLeavesTheRest
 	// stays as it was.
 	for (int i = Touche::kSequenceReadSize; i < Touche::kSequenceDataSize; ++i)
 		ASSERT_EQ(0xAA, slot[i]) << i;
+	// A number past the table reads nothing: the slot keeps the sequence
+	// it held.
+	expectWarning([&] { e->res_loadSequence(31, 3); }, "Invalid resource number 31 (type 1)");
+	EXPECT_EQ(0x11, slot[0]);
+	EXPECT_EQ(0x11, slot[Touche::kSequenceReadSize - 1]);
+	EXPECT_EQ(0xAA, slot[Touche::kSequenceDataSize - 1]);
 }
 
 } // End of anonymous namespace

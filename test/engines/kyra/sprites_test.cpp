@@ -230,6 +230,36 @@ TEST_F(SpritesTest, BrokenFilesStopTheGameOrWarn) {
 	EXPECT_DEATH(sprites.loadDat("MANY.DAT", entries), "nextAnim < MAX_NUM_ANIMS");
 }
 
+// An animation that has run to its end code and is started again by
+// another stays inside its commands: its position is still one the check
+// of the running commands passes (the animation's length counts from its
+// start code, header included), the end code runs as an unknown command
+// with its warning, and the animation stops there instead of running on.
+TEST_F(SpritesTest, AnEndedAnimationStartedAgainStopsAtItsEnd) {
+	RoomDatWriter dat;
+	RoomDatWriter::Anim ended, starter;
+	ended.commands = { 0xFF99 };
+	starter.commands = { 0xFF92, 1, 0xFFA7, 0, 0xFF92, 1 };
+	dat.anims = { ended, starter };
+	load(dat);
+	sprites.setupSceneAnims();
+	sprites.updateSceneAnims();
+	ASSERT_FALSE(sprites._anims[0].play);
+	const uint8 *endCode = sprites._anims[0].scriptPos;
+	ASSERT_EQ(0xFF87, endCode[0] | endCode[1] << 8);
+	sprites.updateSceneAnims();
+	ASSERT_TRUE(sprites._anims[0].play) << "started again";
+	EXPECT_EXIT(
+		{
+			sprites.updateSceneAnims();
+			const bool stopped = !sprites._anims[0].play;
+			const bool stayed = sprites._anims[0].scriptPos <= endCode + 2;
+			sprites.updateSceneAnims();
+			exit(stopped && stayed && !sprites._anims[0].play ? 0 : 1);
+		},
+		testing::ExitedWithCode(0), "Unsupported anim command FF87 in script 0");
+}
+
 } // End of anonymous namespace
 
 namespace {

@@ -67,9 +67,9 @@ int AgiEngine::allocObjects(int count) {
 int AgiEngine::decodeObjects(uint8 *buffer, uint32 length) {
 	_game.numObjects = 0;
 	_objects.clear();
-	if (length < 2)
-		return errOK;
 
+	// The caller's buffer carries kResourcePadding zero bytes behind the
+	// file, so even an empty file has a first value to read: 0, no objects.
 	uint32 nameArea = buffer[0] | (buffer[1] << 8);
 	if (nameArea > length) {
 		printf("Decrypting objects... ");

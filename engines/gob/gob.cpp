@@ -180,6 +180,10 @@ GobEngine::~GobEngine() {
 	_imdPlayer = 0;
 	delete _saveLoad;
 	_saveLoad = 0;
+	// The animation player frees its mults through the game-flow, scenery,
+	// drawing and sound components, so it goes before any of them.
+	delete _mult;
+	_mult = 0;
 	delete _adlib;
 	_adlib = 0;
 	delete _snd;
@@ -190,7 +194,6 @@ GobEngine::~GobEngine() {
 	delete _map;
 	delete _game;
 	delete _draw;
-	delete _mult;
 	delete _palAnim;
 	delete _init;
 	delete _cdrom;

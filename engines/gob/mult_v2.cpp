@@ -43,8 +43,17 @@ Mult_v2::Mult_v2(GobEngine *vm) : Mult_v1(vm) {
 }
 
 Mult_v2::~Mult_v2() {
-	// The scenery and the sound slots are gone by now and free what they
-	// hold themselves: only the mults' own records go here.
+	// Every loaded mult gives its statics, animations and sound slots back
+	// while the components that hold them still exist.
+	if (_vm && _vm->_game && _vm->_scenery && _vm->_snd && _vm->_draw) {
+		freeMultKeys();
+		for (int i = 0; i < kDataSlots; i++) {
+			_curData = _dataSlots[i];
+			freeMultKeys();
+		}
+		return;
+	}
+	// Without them only the mults' own records are left to drop.
 	for (int i = 0; i < kDataSlots; i++) {
 		if (_dataSlots[i] == _curData)
 			_curData = 0;

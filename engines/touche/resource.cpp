@@ -419,11 +419,12 @@ void ToucheEngine::res_loadSequence(int num, int index) {
 	}
 	_sequenceSlots[index].seq = num;
 	const uint32 offs = res_getDataOffset(kResSequence, num);
-	memset(_sequenceData[index], 0, kSequenceDataSize);
 	if (!offs)
 		return;
 	_dataFile.seek(offs);
-	// Sequences are read whole, whatever lies behind them in the file.
+	// Sequences are read whole, whatever lies behind them in the file; the
+	// file's end stops the read. The slot's bytes past what was read keep
+	// their contents.
 	_dataFile.read(_sequenceData[index], kSequenceReadSize);
 }
 

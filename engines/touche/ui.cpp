@@ -1057,8 +1057,6 @@ void ToucheEngine::runOptionsPanel(int forceDisplay) {
 			default:
 				break;
 			}
-			if (menu->quit)
-				break;
 		}
 		if (redraw && menu->mode == shownMode) {
 			drawOptionsPanel(menu);

@@ -306,3 +306,28 @@ TEST(AgiDictionaryTest, ALastWordCutBeforeItsGroupReadsTheZeroPadding) {
 }
 
 } // namespace
+
+// A file too short to hold even the name area's offset has no objects, and
+// says so in the same line as every other object file.
+TEST(AgiObjectFileTest, AFileTooShortForItsFirstValueReportsNoObjectsRead) {
+	struct Case {
+		const char *what;
+		Bytes file;
+	};
+	const Case cases[] = {
+		{ "empty file", {} },
+		{ "one zero byte", { 0 } },
+	};
+	ObjectsRig r;
+	ASSERT_TRUE(r.vm);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		testing::internal::CaptureStdout();
+		int result = decode(r.vm, c.file);
+		fflush(stdout);
+		std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(Agi::errOK, result);
+		EXPECT_EQ(0, r.vm->_game.numObjects);
+		EXPECT_NE(std::string::npos, out.find("Reading objects: 0 objects read.")) << out;
+	}
+}

@@ -888,3 +888,31 @@ TEST_F(GobMultV2Test, TheAnimationWindowIsCopiedThroughTheSpriteCopyWithItsBackO
 }
 
 } // End of anonymous namespace
+
+// The player's end frees what every loaded mult loaded, the current one and
+// those waiting in the other data slots: their scenes and their sounds.
+TEST_F(GobMultV2Test, DestroyingThePlayerFreesTheScenesAndSoundsOfEveryLoadedMult) {
+	MultFile m = sceneMult();
+	m.soundKeys = { { 0, 1, 8000, 0, 1 } };
+	load({ block({ loadMultCommand(30000, 1, w16(kSound)) }) }, { writeMult(m) });
+	runBlock(0);
+	ASSERT_NE(nullptr, mult()._dataSlots[1]);
+	const int16 staticSlot = mult()._dataSlots[1]->staticIndices[0];
+	const int16 animSlot = mult()._dataSlots[1]->animIndices[0];
+	const int16 sound = mult()._dataSlots[1]->sndKeys[0].soundIndex;
+	ASSERT_NE(-1, scenery()._staticPicCount[staticSlot]);
+	ASSERT_NE(0, scenery()._animPicCount[animSlot]);
+	ASSERT_GE(sound, 0);
+	ASSERT_FALSE(game()._sounds[sound].empty());
+	// The mult waits in its slot; none is current.
+	mult().switchMult(0);
+	ASSERT_EQ(nullptr, mult()._curData);
+
+	Gob::GobEngine &vm = *_rig.engine;
+	delete vm._mult;
+	vm._mult = new Gob::Mult_v2(&vm);
+
+	EXPECT_EQ(-1, scenery()._staticPicCount[staticSlot]);
+	EXPECT_EQ(0, scenery()._animPicCount[animSlot]);
+	EXPECT_TRUE(game()._sounds[sound].empty());
+}

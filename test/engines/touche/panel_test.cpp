@@ -1,7 +1,8 @@
 // The engine's own frames and panels on the fixture game: the action menu's
 // frame cut from the menu kit, the conversation panel's background cut
 // from the conversation kit, the panel buttons and their arrows, the status
-// line, and the options panel refused while input is disabled.
+// line, the options panel refused while input is disabled, and the events
+// the panel takes in the pass that closes it.
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,69 @@ TEST_F(TouchePanelTest, TheOptionsPanelStaysShutWhileInputIsDisabled) {
 	EXPECT_TRUE(rig.system->pollEvent(pending)) << "the panel took no event";
 	e->_inputDisableCount = 0;
 	e->setCursor(0);
+}
+
+TEST_F(TouchePanelTest, TheOptionsPanelTakesEveryPendingEventOfItsLastPass) {
+	// "Back to the game" ends the panel, but the events already pending in
+	// that pass are still the panel's: the wheel turns the save list's page
+	// and nothing is left over for the game.
+	e->_inputDisableCount = 0;
+	e->_saveListPage = 0;
+	e->_saveListSlot = 3;
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 452 + 10, 216 + 10));
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventWheelUp, 300, 200));
+	e->runOptionsPanel(0);
+	EXPECT_EQ(9, e->_saveListPage);
+	EXPECT_EQ(93, e->_saveListSlot);
+	Common::Event pending;
+	EXPECT_FALSE(rig.system->pollEvent(pending)) << "an event was left for the game";
+	e->_saveListPage = 0;
+	e->_saveListSlot = 0;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(TouchePanelTest, EventsBehindBackToTheGameInOnePassStayThePanels) {
+	// Each case: "back to the game", then one more event in the same pass.
+	struct Case {
+		const char *what;
+		Common::Event after;
+		int quitFlag;
+	};
+	const Case cases[] = {
+		// A click where the panel has no button does nothing, and never
+		// reaches the room beneath.
+		{ "a click outside the buttons", TestSystem::mouseEvent(Common::kEventLeftButtonDown, 100, 100), 0 },
+		// The window closed: the game ends without asking.
+		{ "the window closed", TestSystem::simpleEvent(Common::kEventQuit), 1 },
+	};
+	// Had the quit question been asked, this answers it "no" instead of
+	// waiting for ever.
+	int delays = 0;
+	rig.system->setDelayHook([&](uint) {
+		if (++delays == 5)
+			rig.system->pushEvent(TestSystem::keyDown('n', 'n'));
+	});
+	e->_inputDisableCount = 0;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		delays = 0;
+		e->_flagsTable[Touche::kFlagQuit] = 0;
+		e->_fullScreenRedraw = 0;
+		rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 452 + 10, 216 + 10));
+		rig.system->pushEvent(c.after);
+		e->runOptionsPanel(0);
+		EXPECT_EQ(c.quitFlag, e->_flagsTable[Touche::kFlagQuit]);
+		EXPECT_EQ(2, e->_fullScreenRedraw);
+		Common::Event pending;
+		EXPECT_FALSE(rig.system->pollEvent(pending)) << "an event was left for the game";
+		while (rig.system->pollEvent(pending)) {
+		}
+	}
+	rig.system->setDelayHook(nullptr);
+	e->_flagsTable[Touche::kFlagQuit] = 0;
 }
 
 } // End of anonymous namespace

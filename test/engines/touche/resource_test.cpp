@@ -340,3 +340,30 @@ TEST(ToucheResources, SpeechNumbersFrom750AreTheObjectSpeechInBothKindsOfFile) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST(ToucheResources, ASequenceLoadWritesItsSixteenThousandBytesAndLeavesTheRestOfTheSlot) {
+	FixtureGame game = fixtureGame();
+	game.data.resources[{ Touche::kResSequence, 29 }] = Bytes(Touche::kSequenceReadSize, 0x11);
+	Rig rig(&toucheTestSystem(), &game);
+	Touche::ToucheEngine *e = rig.engine.get();
+	byte *slot = e->_sequenceData[3];
+	memset(slot, 0xAA, Touche::kSequenceDataSize);
+	e->res_loadSequence(29, 3);
+	EXPECT_EQ(29, e->_sequenceSlots[3].seq);
+	EXPECT_EQ(0x11, slot[0]);
+	EXPECT_EQ(0x11, slot[Touche::kSequenceReadSize - 1]);
+	// Only the sequence's own bytes are read: what the slot holds past them
+	// stays as it was.
+	for (int i = Touche::kSequenceReadSize; i < Touche::kSequenceDataSize; ++i)
+		ASSERT_EQ(0xAA, slot[i]) << i;
+	// A number past the table reads nothing: the slot keeps the sequence
+	// it held.
+	expectWarning([&] { e->res_loadSequence(31, 3); }, "Invalid resource number 31 (type 1)");
+	EXPECT_EQ(0x11, slot[0]);
+	EXPECT_EQ(0x11, slot[Touche::kSequenceReadSize - 1]);
+	EXPECT_EQ(0xAA, slot[Touche::kSequenceDataSize - 1]);
+}
+
+} // End of anonymous namespace

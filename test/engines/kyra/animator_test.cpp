@@ -114,7 +114,6 @@ TEST_F(AnimatorTest, TheSpecialFormCyclesItsFramesUnmirrored) {
 	placePlayer(100, 100, 2);
 	engine->setBrandonStatusBits(Kyra::kBrandonSpecialForm1);
 	std::vector<int> frames;
-	// The step flag starts at 10, which is no step.
 	engine->updateAnimFlag1(32);
 	for (int i = 0; i < 11; ++i) {
 		animator->animRefreshNPC(0);

@@ -209,20 +209,26 @@ TEST_F(SpritesTest, BrokenFilesStopTheGameOrWarn) {
 			endlessBytes[at] = 0x99;
 	rig.game.writeFile("ENDLESS.DAT", endlessBytes);
 	EXPECT_DEATH(sprites.loadDat("ENDLESS.DAT", entries), "\\(uint16\\)\\(data - _dat\\) < fileSize");
-	// An animation that has ended and is started again by another one runs
-	// past its end.
+	// An animation started again each time it has stopped runs its end code
+	// once and then never reads past it: the next bytes are the other
+	// animation's start code and header.
 	RoomDatWriter restarted;
 	RoomDatWriter::Anim ended, starter;
 	ended.commands = { 0xFF99 };
-	starter.commands = { 0xFF92, 1, 0xFFA7, 0, 0xFF92, 1 };
+	starter.commands = { 0xFFA7, 0, 0xFF8B };
 	restarted.anims = { ended, starter };
 	load(restarted);
 	sprites.setupSceneAnims();
-	sprites.updateSceneAnims();
-	ASSERT_FALSE(sprites._anims[0].play);
-	sprites.updateSceneAnims();
-	ASSERT_TRUE(sprites._anims[0].play) << "started again";
-	EXPECT_DEATH(sprites.updateSceneAnims(), "\\(data - _anims\\[i\\].script\\) < _anims\\[i\\].length");
+	testing::internal::CaptureStderr();
+	for (int call = 0; call < 8; ++call)
+		sprites.updateSceneAnims();
+	const std::string restartWarnings = testing::internal::GetCapturedStderr();
+	const uint8 *endCode = sprites._anims[0].script + 2;
+	EXPECT_EQ(0xFF87, endCode[0] | endCode[1] << 8);
+	EXPECT_EQ(endCode + 2, sprites._anims[0].scriptPos);
+	EXPECT_NE(std::string::npos, restartWarnings.find("Unsupported anim command FF87 in script 0"));
+	EXPECT_EQ(std::string::npos, restartWarnings.find("Unsupported anim command FF86 in script 0"));
+	EXPECT_EQ(restartWarnings.find("in script 0"), restartWarnings.rfind("in script 0")) << restartWarnings;
 	RoomDatWriter many;
 	for (int i = 0; i < 12; ++i)
 		many.anims.push_back(RoomDatWriter::Anim());

@@ -591,6 +591,10 @@ TEST_F(ToucheFramesTest, AFrameThatCannotBeDrawnWarnsWithItsAssertion) {
 		{ "a scaled part 600 pixels below", kWalker, 80, [&] { WRITE_LE_UINT16(data + partList + 2, 600); },
 			"Assertion failed dstY >= -500 && dstY < 500 (" },
 		{ "a frame without parts", kWalker, 160, [&] { WRITE_LE_UINT16(data + partList, 10000); }, "Assertion failed isValidRect() (" },
+		// At half size the part's top lands on the row below the feet, where
+		// the outline ends: an outline of no height.
+		{ "a scaled frame whose only part starts below the feet", kWalker, 80, [&] { WRITE_LE_UINT16(data + partList + 2, 2); },
+			"Assertion failed isValidRect() (" },
 		{ "a walk past the table", kWalker, 160, [&] { e->_keyCharsTable[kWalker].walkNum = 9; }, "Assertion failed idx >= 0 && idx < _size (" },
 		{ "a walk naming a clip rectangle past the table", kWalker, 160, [&] { e->_programWalksTable[0].clipRectNum = 5; },
 			"Assertion failed idx >= 0 && idx < _size (" },

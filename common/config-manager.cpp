@@ -326,7 +326,17 @@ void ConfigManager::adopt(const FileContents &next) {
 
 	_domainSaveOrder = next.domainSaveOrder;
 	_skippedLinesAtEnd = next.skippedLinesAtEnd;
-	rememberWhatTheFileHolds();
+	// The file cannot show empty values, keyless domains or blanks at a
+	// value's ends: what it holds is what it reads back as, or the next
+	// write would take those differences for another program's changes.
+	FileContents written;
+	int lineNumber;
+	if (readFile(_filename, written, true, lineNumber) == kFileRead) {
+		_fileAppDomain = written.appDomain;
+		_fileGameDomains = written.gameDomains;
+	} else {
+		rememberWhatTheFileHolds();
+	}
 }
 
 void ConfigManager::writeConfigFile() {

@@ -447,7 +447,14 @@ PCSoundFxPlayer::PCSoundFxPlayer(PCSoundDriver *driver)
 
 PCSoundFxPlayer::~PCSoundFxPlayer() {
 	_driver->setUpdateCallback(0, 0);
-	stop();
+	// Only a song still playing is stopped: a fading one goes with the driver.
+	bool playing;
+	{
+		Common::StackLock guard(_driver->lock());
+		playing = _playing;
+	}
+	if (playing)
+		stop();
 	unload();
 }
 

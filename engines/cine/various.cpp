@@ -1854,14 +1854,12 @@ bool loadSaveDirectory() {
 	Common::InSaveFile *in = g_cineSaveManager ? g_cineSaveManager->openForLoading(name.c_str()) : 0;
 	if (!in)
 		return false;
-	char names[kNumSaveSlots][kSaveNameSize];
-	memset(names, 0, sizeof(names));
-	in->read(names, sizeof(names));
+	// A short file replaces only the names it holds.
+	in->read(currentSaveName, sizeof(currentSaveName));
 	delete in;
 	// Every name ends inside its 20 bytes.
 	for (int i = 0; i < kNumSaveSlots; ++i)
-		names[i][kSaveNameSize - 1] = 0;
-	memcpy(currentSaveName, names, sizeof(names));
+		currentSaveName[i][kSaveNameSize - 1] = 0;
 	return true;
 }
 

@@ -1570,9 +1570,9 @@ void Inter_v1::animPalette() {
 	_vm->_video->waitRetrace();
 	Draw &draw = *_vm->_draw;
 	const int16 low = _palRotateLow[0], high = _palRotateHigh[0];
-	if (low >= 0 && high < 16 && low < high) {
+	// A range that ends below its start still moves its one colour across.
+	if (low >= 0 && low < 16 && high >= 0 && high < 16)
 		rotateColors(draw._palette16, draw._palette16, low, high, _palRotateDir[0]);
-	}
 	Global &global = *_vm->_global;
 	if (global._setAllPalette) {
 		// The rotation holds 16 colours: only those are sent, and the

@@ -468,7 +468,9 @@ void Mult_v1::loadMult(int16 resId) {
 	KeyReader r(buffer, buffer && size > 0 ? (uint32)size : 0);
 	data.staticCount = (int16)((int8)r.u8() + 1);
 	data.animCount = (int16)((int8)r.u8() + 1);
-	if (data.staticCount < 0 || data.staticCount > kMultSlots || data.animCount < 0 || data.animCount > kMultSlots) {
+	// A count below zero gives none of those scenes; one above the tables'
+	// size cannot be loaded.
+	if (data.staticCount > kMultSlots || data.animCount > kMultSlots) {
 		delete[] buffer;
 		error("Mult %d uses %d statics and %d animations, at most %d each", resId, data.staticCount, data.animCount,
 		      (int)kMultSlots);

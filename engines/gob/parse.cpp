@@ -274,14 +274,16 @@ void Parse::concatenate(int32 &left, int32 right) {
 
 bool Parse::compareStrings(const Version &version, byte op, int32 &left, int32 right) {
 	char *result = _vm->_global->_resultString;
+	// The right operand is read first: a joined string lives in the result
+	// string, which the left operand's copy overwrites.
+	char rightText[Global::kResultStringSize];
+	copyString(right, rightText, sizeof(rightText));
 	if (!refersToResult(left)) {
 		char leftText[Global::kResultStringSize];
 		copyString(left, leftText, sizeof(leftText));
 		strcpy(result, leftText);
 		left = encodePtr((const byte *)result, kRefResult);
 	}
-	char rightText[Global::kResultStringSize];
-	copyString(right, rightText, sizeof(rightText));
 	int cmp;
 	if (op == kTokNotEqual && version.caseInsensitiveNotEqual) {
 		const char *a = result, *b = rightText;

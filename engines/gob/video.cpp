@@ -193,7 +193,7 @@ int Font::charWidth(byte code) const {
 // The pixel layer
 
 void VGAVideoDriver::drawSprite(SurfaceDesc *source, SurfaceDesc *dest, int16 left, int16 top, int16 right,
-                                int16 bottom, int16 x, int16 y, int16 transp) {
+                                int16 bottom, int16 x, int16 y, byte transp) {
 	if (x < 0 || y < 0 || x >= dest->_width || y >= dest->_height)
 		return;
 	if (left < 0 || top < 0 || right < left || bottom < top || left >= source->_width || top >= source->_height)
@@ -500,7 +500,8 @@ void Video::drawSprite(SurfaceDesc *source, SurfaceDesc *dest, int16 left, int16
 			bottom = dh - y + top - 1;
 	}
 	initDriver(0);
-	_driver->drawSprite(source, dest, left, top, right, bottom, x, y, transp);
+	// The pixel layer takes its flags as bytes, as for letters and packed sprites.
+	_driver->drawSprite(source, dest, left, top, right, bottom, x, y, (byte)transp);
 }
 
 void Video::drawLetter(int16 item, int16 x, int16 y, const Font *font, int16 transp, int16 color1, int16 color2,

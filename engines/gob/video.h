@@ -82,7 +82,7 @@ class VideoDriver {
 public:
 	virtual ~VideoDriver() {}
 	virtual void drawSprite(SurfaceDesc *source, SurfaceDesc *dest, int16 left, int16 top, int16 right,
-	                        int16 bottom, int16 x, int16 y, int16 transp) = 0;
+	                        int16 bottom, int16 x, int16 y, byte transp) = 0;
 	virtual void fillRect(SurfaceDesc *dest, int16 left, int16 top, int16 right, int16 bottom, byte color) = 0;
 	virtual void putPixel(int16 x, int16 y, byte color, SurfaceDesc *dest) = 0;
 	virtual void drawLetter(const byte *glyph, int16 x, int16 y, const Font *font, byte transp, byte color1,
@@ -95,7 +95,7 @@ public:
 class VGAVideoDriver : public VideoDriver {
 public:
 	void drawSprite(SurfaceDesc *source, SurfaceDesc *dest, int16 left, int16 top, int16 right, int16 bottom,
-	                int16 x, int16 y, int16 transp) override;
+	                int16 x, int16 y, byte transp) override;
 	void fillRect(SurfaceDesc *dest, int16 left, int16 top, int16 right, int16 bottom, byte color) override;
 	void putPixel(int16 x, int16 y, byte color, SurfaceDesc *dest) override;
 	void drawLetter(const byte *glyph, int16 x, int16 y, const Font *font, byte transp, byte color1, byte color2,

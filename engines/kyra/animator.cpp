@@ -405,7 +405,7 @@ void ScreenAnimator::animRefreshNPC(int character) {
 			obj->frameNumber = _brandonFormFrame;
 			ch.animFrame = _brandonFormFrame;
 			obj->shape = _vm->_shapeTable[_brandonFormFrame];
-			if (_vm->_statusBit1StepPending == 1) {
+			if (_vm->_statusBit1StepPending) {
 				if (++_brandonFormFrame > kBrandonFormLast)
 					_brandonFormFrame = kBrandonFormFirst;
 				_vm->_statusBit1StepPending = 0;

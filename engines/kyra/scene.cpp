@@ -513,8 +513,11 @@ void KyraEngine::initSceneObjectList(int brandonAlive) {
 	}
 
 	animator.preserveAnyChangedBackgrounds();
-	for (AnimObject *cur = animator.queue(); cur; cur = cur->next)
-		cur->refreshFlag = cur->bkgdChangeFlag = 1;
+	// An animation that does not play stays unflagged: its object has
+	// nothing to show until a script starts it, which flags it then.
+	for (int i = 0; i < kAnimActors + kAnimSprites + kAnimItems; ++i)
+		if (i == 0 || objects[i].active)
+			objects[i].refreshFlag = objects[i].bkgdChangeFlag = 1;
 	animator.restoreAllObjectBackground();
 	animator.preserveAnyChangedBackgrounds();
 	animator.prepDrawAllObjects();

@@ -258,7 +258,6 @@ void Sprites::setupSceneAnims() {
 		anim.layerFlag = field(kHeaderLayerFlag) != 0;
 		anim.play = field(kHeaderPlay) != 0;
 		anim.script = anim.scriptPos = data + kAnimHeaderSize;
-		anim.length = (uint16)(anim.length - kAnimHeaderSize);
 		const int columns = anim.width + (anim.extraWidth ? anim.extraWidth / 8 + 1 : 0) + 1;
 		const int size = Screen::getRectSize(columns, anim.height + anim.extraHeight);
 		anim.background = new uint8[size];
@@ -278,7 +277,15 @@ void Sprites::updateSceneAnims() {
 		if (!anim.script || !anim.play || (anim.dueTime && anim.dueTime > now))
 			continue;
 		KYRA_ASSERT_NAMED((anim.scriptPos - anim.script) < anim.length, "(data - _anims[i].script) < _anims[i].length");
-		const uint8 *end = anim.script + anim.length;
+		// The length counts from the start code, so the commands end at the
+		// end code, 58 bytes before script + length.
+		const uint8 *end = anim.script + anim.length - kAnimHeaderSize;
+		if (anim.scriptPos > end) {
+			// Started again after it ran its end code: what follows belongs
+			// to the next animation or the entry points.
+			anim.play = 0;
+			continue;
+		}
 		const uint16 code = READ_LE_UINT16(anim.scriptPos);
 		const int row = code - kFirstAnimCommand;
 		const AnimCommandEntry *entry = (row >= 0 && row < ARRAYSIZE(kAnimCommands) && kAnimCommands[row].proc) ? &kAnimCommands[row] : 0;

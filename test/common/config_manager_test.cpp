@@ -462,6 +462,36 @@ TEST_F(ConfigFileTest, EmptyValuesAndEmptyDomains) {
 	EXPECT_EQ(readFile(_path), "# kept\n[blank]\n\n[zivezez]\nx=1\n\n");
 }
 
+// The file cannot show everything the settings hold: a key set to the empty
+// value and a target without keys are left out, and the blanks around a
+// value are trimmed when it is read. A later write, with nothing changed
+// since, writes the same text and leaves the settings as they were.
+TEST_F(ConfigFileTest, LaterWritesKeepWhatTheFileCannotShow) {
+	writeFile("# kept\n[blank]\nk=2\n[zivezez]\nx=1\n");
+	load();
+	confMan().set("k", "", "blank");
+	confMan().set("y", "", ConfigManager::kApplicationDomain);
+	// A target added and given no setting yet is not written either.
+	confMan().addGameDomain("fresh");
+	confMan().set("padded", " both ", ConfigManager::kApplicationDomain);
+	std::string expected;
+	for (int pass = 1; pass <= 3; ++pass) {
+		write();
+		if (pass == 1) {
+			expected = readFile(_path);
+			EXPECT_EQ(expected.find("# kept\n[blank]\n\n[zivezez]\n"), 0u) << expected;
+			EXPECT_NE(expected.find("\nx=1\n"), std::string::npos) << expected;
+			EXPECT_NE(expected.find("\npadded= both \n"), std::string::npos) << expected;
+		}
+		EXPECT_EQ(readFile(_path), expected) << "write " << pass;
+		EXPECT_EQ(get("padded", ConfigManager::kApplicationDomain), " both ") << "write " << pass;
+		EXPECT_TRUE(confMan().hasGameDomain("blank")) << "write " << pass;
+		EXPECT_TRUE(confMan().hasGameDomain("fresh")) << "write " << pass;
+		EXPECT_TRUE(confMan().hasKey("k", "blank")) << "write " << pass;
+		EXPECT_TRUE(confMan().hasKey("y", ConfigManager::kApplicationDomain)) << "write " << pass;
+	}
+}
+
 TEST_F(ConfigFileTest, RepeatedHeadersMergeAndAreWrittenOnce) {
 	writeFile("[Game]\na=1\nb=1\n# later\n[GAME]\nb=2\n");
 	load();

@@ -230,6 +230,44 @@ TEST_F(CineSaveTest, DamagedSavesChangeNothing) {
 	EXPECT_EQ(55, Cine::globalVars[0]);
 }
 
+// The directory is read over the names in memory: a file shorter than its
+// 200 bytes replaces the names it holds and leaves the others as they were.
+TEST_F(CineSaveTest, AShortDirectoryReplacesOnlyTheNamesItHolds) {
+	struct Case {
+		const char *what;
+		size_t size;
+		int replaced; // names the file holds whole
+	} cases[] = {
+		{ "two names", 40, 2 },
+		{ "half a name", 10, 0 },
+		{ "empty", 0, 0 },
+		{ "all ten", 200, 10 },
+	};
+	for (const Case &c : cases) {
+		for (int i = 0; i < Cine::kNumSaveSlots; ++i)
+			snprintf(Cine::currentSaveName[i], Cine::kSaveNameSize, "old%d", i);
+		Bytes dir(200, 0);
+		for (int i = 0; i < Cine::kNumSaveSlots; ++i)
+			snprintf((char *)&dir[20 * i], 20, "new%d", i);
+		dir.resize(c.size);
+		writeSave(*_rig.saveManager, "fw.dir", dir);
+		ASSERT_TRUE(Cine::loadSaveDirectory()) << c.what;
+		for (int i = c.replaced; i < Cine::kNumSaveSlots; ++i) {
+			if (i * 20 < (int)c.size)
+				continue; // a name cut by the file's end
+			char old[8];
+			snprintf(old, sizeof(old), "old%d", i);
+			EXPECT_STREQ(old, Cine::currentSaveName[i]) << c.what << ": slot " << i;
+		}
+		for (int i = 0; i < c.replaced; ++i) {
+			char typed[8];
+			snprintf(typed, sizeof(typed), "new%d", i);
+			EXPECT_STREQ(typed, Cine::currentSaveName[i]) << c.what << ": slot " << i;
+		}
+	}
+	memset(Cine::currentSaveName, 0, sizeof(Cine::currentSaveName));
+}
+
 // A restore reads the fields of the layout and nothing after them: bytes
 // past the background incrust list, however many, do not stop it.
 TEST_F(CineSaveTest, BytesAfterTheLastListDoNotStopARestore) {

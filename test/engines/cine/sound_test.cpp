@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -440,6 +441,37 @@ TEST_F(CineMusicTest, AFadeLowersEveryInstrumentUntilItEnds) {
 	player.stop();
 	EXPECT_EQ(0, player.fadeOutCounter());
 	EXPECT_FALSE(player.load("NOSONG"));
+}
+
+// Only a playing module is stopped when its player goes: one that is fading
+// or has faded leaves the channels to the driver.
+TEST_F(CineMusicTest, APlayerThatGoesStopsTheChannelsOnlyWhilePlaying) {
+	struct Case {
+		const char *what;
+		int ticksAfterFade; // -1: no fade
+		bool stops;
+	} cases[] = {
+		{ "playing", -1, true },
+		{ "fading", 1, false },
+		{ "faded", 400, false },
+	};
+	for (const Case &c : cases) {
+		_driver.calls.clear();
+		{
+			Cine::PCSoundFxPlayer player(&_driver);
+			ASSERT_TRUE(player.load("SONG1")) << c.what;
+			player.play();
+			_driver.tick(1);
+			if (c.ticksAfterFade >= 0) {
+				player.fadeOut();
+				_driver.tick(c.ticksAfterFade);
+			}
+			_driver.calls.clear();
+		}
+		const bool stopped = std::find(_driver.calls.begin(), _driver.calls.end(), FakeDriver::Call { 'a', 0, 0 }) !=
+		                     _driver.calls.end();
+		EXPECT_EQ(c.stops, stopped) << c.what;
+	}
 }
 
 TEST_F(CineMusicTest, TheFadedSetUpsCarryTheLoweredVolume) {

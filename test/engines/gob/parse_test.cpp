@@ -193,6 +193,42 @@ TEST_F(GobParseTest, TheVersionsDifferInTokensAndCaseAndStringCompares) {
 	EXPECT_EQ(0, _rig.engine->_global->_resultValue);
 }
 
+TEST_F(GobParseTest, AComparisonWithAJoinedStringOnItsRightComparesTheJoinedString) {
+	// The joined string on the right lives in the result string, where the
+	// comparison also puts its left string: the right one must be read
+	// before it is overwritten.
+	const Code bc = join({ str("b"), op(2), str("c") });
+	const Code bcInParentheses = join({ op(9), bc, op(10) });
+	struct Case {
+		const char *what;
+		Code code;
+		byte type;
+		const char *left;
+	} cases[] = {
+		{ "\"a\" == \"b\" + \"c\"", join({ str("a"), op(36), bc, op(99) }), 23, "a" },
+		{ "\"bc\" == \"b\" + \"c\"", join({ str("bc"), op(36), bc, op(99) }), 24, "bc" },
+		{ "\"a\" != \"b\" + \"c\"", join({ str("a"), op(37), bc, op(99) }), 24, "a" },
+		{ "\"a\" < \"b\" + \"c\"", join({ str("a"), op(32), bc, op(99) }), 24, "a" },
+		{ "\"bb\" < \"b\" + \"c\"", join({ str("bb"), op(32), bc, op(99) }), 24, "bb" },
+		{ "\"bb\" >= \"b\" + \"c\"", join({ str("bb"), op(35), bc, op(99) }), 23, "bb" },
+		{ "\"a\" == (\"b\" + \"c\")", join({ str("a"), op(36), bcInParentheses, op(99) }), 23, "a" },
+		{ "\"bc\" == (\"b\" + \"c\")", join({ str("bc"), op(36), bcInParentheses, op(99) }), 24, "bc" },
+	};
+	for (const Case &c : cases) {
+		for (int version = 1; version <= 2; version++) {
+			std::unique_ptr<Gob::Parse> parse(version == 1 ? (Gob::Parse *)new Gob::Parse_v1(_rig.engine.get())
+			                                               : new Gob::Parse_v2(_rig.engine.get()));
+			load(c.code);
+			byte type = 0;
+			parse->parseExpr(99, &type);
+			EXPECT_EQ(c.type, type) << c.what << " (version " << version << ")";
+			EXPECT_EQ(c.code.size(), consumed()) << c.what << " (version " << version << ")";
+			// The comparison still leaves its left string in the result string.
+			EXPECT_STREQ(c.left, _rig.engine->_global->_resultString) << c.what << " (version " << version << ")";
+		}
+	}
+}
+
 TEST_F(GobParseTest, ValueExpressionsWrapAtSixteenBits) {
 	Gob::Parse_v1 v1(_rig.engine.get());
 	Gob::Parse_v2 v2(_rig.engine.get());

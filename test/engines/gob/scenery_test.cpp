@@ -25,6 +25,8 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <functional>
@@ -1116,6 +1118,48 @@ TEST_F(GobMultPlayerTest, DamagedMultsWarnOrStopWithAClearError) {
 	// One mult at a time: choosing another or a sub-range is refused.
 	EXPECT_DEATH(mult().switchMult(1), "Switching mults not supported for Gob1");
 	EXPECT_DEATH(mult().multSub(0), "Switching mults not supported for Gob1");
+}
+
+// A count byte of 0x80 to 0xFE is a count below zero: the mult has none of
+// those statics or animations, and the rest of the item and of the script
+// reads as usual.
+TEST_F(GobMultPlayerTest, ACountBelowZeroGivesAMultNoneOfThoseScenes) {
+	const struct Case {
+		const char *what;
+		bool statics;  // the statics' count byte, else the animations'
+		byte countByte;
+	} cases[] = {
+		{ "statics, 0x80", true, 0x80 },
+		{ "statics, 0xFE", true, 0xFE },
+		{ "animations, 0x80", false, 0x80 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		MultFile m = scene();
+		if (c.statics)
+			m.staticCount = 0;
+		else
+			m.animCount = 0;
+		Bytes item = writeMult(m);
+		item[c.statics ? 0 : 1] = c.countByte;
+		// Only the other kind's description, then the sound's, follow the
+		// opcode.
+		const Bytes descriptions =
+			c.statics ? join({ animDescription(0, kTwoPictures, kAnim), w16(kSpare) })
+			          : join({ staticDescription(0, { kBackground }, kTwoPictures, kStatic), w16(kSpare) });
+		EXPECT_EXIT(
+			{
+				loadMult(m, item, descriptions);
+				const Gob::Mult::MultData *data = mult()._curData;
+				const bool read = data && (c.statics ? data->staticCount : data->animCount) <= 0 &&
+				                  (c.statics ? data->animCount : data->staticCount) == 1 &&
+				                  data->textKeys.size() == 5 && data->sndKeys.size() == 1 &&
+				                  data->soundSlotsCount == 1 && data->sndKeys[0].soundIndex == 19;
+				fprintf(stderr, read ? "the rest of the mult was read\n" : "the mult was misread\n");
+				exit(read ? 0 : 1);
+			},
+			::testing::ExitedWithCode(0), "the rest of the mult was read");
+	}
 }
 
 } // End of anonymous namespace

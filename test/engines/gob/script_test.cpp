@@ -540,6 +540,29 @@ TEST_F(GobScriptTest, ThePaletteRotatesThroughItsSlot) {
 	}
 }
 
+// A slot whose high end lies below its low end has no colours between its
+// ends, but its step still carries the one colour across: upwards the
+// colour at the high end goes to the low end, downwards the other way.
+TEST_F(GobScriptTest, ARotationWhoseRangeEndsBelowItsStartCarriesOneColourAcross) {
+	byte *pal = draw()._palette16;
+	struct Case {
+		int16 direction, low, high;
+		int16 to;    // the colour index that changes
+		byte became; // its red afterwards (the colour that moved)
+	} cases[] = { { 1, 5, 3, 5, 3 }, { -1, 5, 3, 3, 5 }, { 1, 9, 2, 9, 2 } };
+	for (const Case &c : cases) {
+		for (int i = 0; i < 16 * 3; i++)
+			pal[i] = (byte)(i / 3);
+		run(block({ cmd(1, 7, { w16(c.direction), val(c.low), val(c.high) }), cmd(4, 8) }));
+		for (int i = 0; i < 16; i++) {
+			const byte expected = i == c.to ? c.became : (byte)i;
+			EXPECT_EQ(expected, pal[i * 3]) << c.direction << " " << c.low << "-" << c.high << " colour " << i;
+		}
+		// The palette is shown with the colour moved.
+		EXPECT_EQ(c.became * 4, _rig.system->palette()[c.to * 4]) << c.direction << " " << c.low;
+	}
+}
+
 TEST_F(GobScriptTest, SpritesFontsAndTheCursorComeAndGo) {
 	_rig.game->writeFile("font1.let", solidLetFont());
 	Bytes frame(16 * 16, 3);

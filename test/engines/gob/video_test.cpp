@@ -167,6 +167,33 @@ TEST_F(GobVideoTest, SpritesAreClampedToBothSurfacesAndKeepTheirTransparency) {
 	EXPECT_EQ(7, at(under, 1, 0));
 }
 
+TEST_F(GobVideoTest, OnlyTheLowByteOfASpriteCopysTransparencyReachesThePixelLayer) {
+	// The pixel layer takes its flags as bytes, as it does for letters and
+	// packed sprites: a transparency word whose low byte is 0 copies the
+	// holes too.
+	Gob::SurfaceDesc *holes = surface(8, 1);
+	holes->_vidMem[0] = 3;
+	const struct {
+		int16 transparency;
+		byte hole; // what the pixel under a hole of the sprite becomes
+	} cases[] = { { 1, 7 }, { 0x101, 7 }, { 0x180, 7 }, { 0x100, 0 }, { 0x200, 0 }, { -256, 0 } };
+	for (const auto &c : cases) {
+		for (int through = 0; through < 2; through++) {
+			Gob::SurfaceDesc *under = surface(8, 1);
+			memset(under->_vidMem, 7, 8);
+			if (through == 0) {
+				video().drawSprite(holes, under, 0, 0, 7, 0, 0, 0, c.transparency);
+			} else {
+				video().initDriver(0);
+				Gob::VGAVideoDriver().drawSprite(holes, under, 0, 0, 7, 0, 0, 0, c.transparency);
+			}
+			const char *what = through == 0 ? "the video layer" : "the pixel layer";
+			EXPECT_EQ(3, at(under, 0, 0)) << what << ", transparency " << c.transparency;
+			EXPECT_EQ(c.hole, at(under, 1, 0)) << what << ", transparency " << c.transparency;
+		}
+	}
+}
+
 TEST_F(GobVideoTest, LettersDrawTheirBitsInBothWidthsAndFromCodeTables) {
 	GobFixture::LetFont narrow;
 	narrow.width = 8;

@@ -114,7 +114,6 @@ TEST_F(AnimatorTest, TheSpecialFormCyclesItsFramesUnmirrored) {
 	placePlayer(100, 100, 2);
 	engine->setBrandonStatusBits(Kyra::kBrandonSpecialForm1);
 	std::vector<int> frames;
-	// The step flag starts at 10, which is no step.
 	engine->updateAnimFlag1(32);
 	for (int i = 0; i < 11; ++i) {
 		animator->animRefreshNPC(0);
@@ -123,6 +122,18 @@ TEST_F(AnimatorTest, TheSpecialFormCyclesItsFramesUnmirrored) {
 	}
 	EXPECT_EQ(std::vector<int>({ 113, 114, 115, 116, 117, 118, 119, 120, 121, 113, 114 }), frames);
 	EXPECT_EQ(1, animator->actors()[0].flags & 1) << "facing 2 mirrors the object";
+}
+
+// The step flag is a byte that counts as set whatever its value: the one it
+// has before any step timer ran (10) moves the form on like the timer's 1,
+// as the frame loop's own test of it already takes it.
+TEST_F(AnimatorTest, TheSpecialFormStepsOnAnyStepFlagValue) {
+	placePlayer(100, 100, 5);
+	ASSERT_EQ(10, engine->statusBit1StepPending()) << "the value before any step timer";
+	engine->setBrandonStatusBits(Kyra::kBrandonSpecialForm1);
+	animator->animRefreshNPC(0);
+	EXPECT_EQ(113, animator->actors()[0].frameNumber);
+	EXPECT_EQ(114, animator->_brandonFormFrame) << "the flag as it starts is a step due";
 }
 
 TEST_F(AnimatorTest, ShapeZeroIsAHeadWhileSomeoneTalks) {

@@ -215,6 +215,34 @@ TEST(Kyra1RoomEntryTest, AnAnimationStartedLaterByAScriptShowsItsImage) {
 	});
 }
 
+// A room's object list flags for saving and copying only what it shows:
+// the object of an animation that does not play stays unflagged, while the
+// player's object and a playing animation's are flagged.
+TEST(Kyra1RoomEntryTest, TheSceneListFlagsOnlyTheObjectsItShows) {
+	Kyra1Game game;
+	RoomDatWriter::Anim idle, playing;
+	idle.play = 0;
+	idle.sortY = 100;
+	idle.x = 40;
+	idle.y = 40;
+	playing.sortY = 110;
+	playing.x = 200;
+	playing.y = 60;
+	playing.commands = { 0xFF8A, 1000, 0xFF8C, 0xFF8B };  // waits, then again
+	game.firstRoomAnims = { idle, playing };
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		Kyra::ScreenAnimator &animator = *e.animator();
+		Kyra::AnimObject *sprites = animator.sprites();
+		e.initSceneObjectList(1);
+		EXPECT_EQ(0, sprites[0].active);
+		EXPECT_EQ(0, sprites[0].refreshFlag) << "the object of the animation that does not play";
+		EXPECT_EQ(0, sprites[0].bkgdChangeFlag) << "the object of the animation that does not play";
+		EXPECT_EQ(1, sprites[1].active);
+		EXPECT_EQ(0, sprites[1].bkgdChangeFlag) << "the playing animation's background is saved";
+		EXPECT_EQ(0, animator.actors()[0].bkgdChangeFlag) << "the player's background is saved";
+	});
+}
+
 // The objects of a new room save their backgrounds from the room's own
 // picture: an item in the room does not put an animation's empty buffer
 // (or the last room's pixels under the player) onto the picture first.

@@ -209,25 +209,61 @@ TEST_F(SpritesTest, BrokenFilesStopTheGameOrWarn) {
 			endlessBytes[at] = 0x99;
 	rig.game.writeFile("ENDLESS.DAT", endlessBytes);
 	EXPECT_DEATH(sprites.loadDat("ENDLESS.DAT", entries), "\\(uint16\\)\\(data - _dat\\) < fileSize");
-	// An animation that has ended and is started again by another one runs
-	// past its end.
+	// An animation started again each time it has stopped runs its end code
+	// once and then never reads past it: the next bytes are the other
+	// animation's start code and header.
 	RoomDatWriter restarted;
 	RoomDatWriter::Anim ended, starter;
 	ended.commands = { 0xFF99 };
-	starter.commands = { 0xFF92, 1, 0xFFA7, 0, 0xFF92, 1 };
+	starter.commands = { 0xFFA7, 0, 0xFF8B };
 	restarted.anims = { ended, starter };
 	load(restarted);
 	sprites.setupSceneAnims();
-	sprites.updateSceneAnims();
-	ASSERT_FALSE(sprites._anims[0].play);
-	sprites.updateSceneAnims();
-	ASSERT_TRUE(sprites._anims[0].play) << "started again";
-	EXPECT_DEATH(sprites.updateSceneAnims(), "\\(data - _anims\\[i\\].script\\) < _anims\\[i\\].length");
+	testing::internal::CaptureStderr();
+	for (int call = 0; call < 8; ++call)
+		sprites.updateSceneAnims();
+	const std::string restartWarnings = testing::internal::GetCapturedStderr();
+	const uint8 *endCode = sprites._anims[0].script + 2;
+	EXPECT_EQ(0xFF87, endCode[0] | endCode[1] << 8);
+	EXPECT_EQ(endCode + 2, sprites._anims[0].scriptPos);
+	EXPECT_NE(std::string::npos, restartWarnings.find("Unsupported anim command FF87 in script 0"));
+	EXPECT_EQ(std::string::npos, restartWarnings.find("Unsupported anim command FF86 in script 0"));
+	EXPECT_EQ(restartWarnings.find("in script 0"), restartWarnings.rfind("in script 0")) << restartWarnings;
 	RoomDatWriter many;
 	for (int i = 0; i < 12; ++i)
 		many.anims.push_back(RoomDatWriter::Anim());
 	rig.game.writeFile("MANY.DAT", many.bytes());
 	EXPECT_DEATH(sprites.loadDat("MANY.DAT", entries), "nextAnim < MAX_NUM_ANIMS");
+}
+
+// An animation that has run to its end code and is started again by
+// another stays inside its commands: its position is still one the check
+// of the running commands passes (the animation's length counts from its
+// start code, header included), the end code runs as an unknown command
+// with its warning, and the animation stops there instead of running on.
+TEST_F(SpritesTest, AnEndedAnimationStartedAgainStopsAtItsEnd) {
+	RoomDatWriter dat;
+	RoomDatWriter::Anim ended, starter;
+	ended.commands = { 0xFF99 };
+	starter.commands = { 0xFF92, 1, 0xFFA7, 0, 0xFF92, 1 };
+	dat.anims = { ended, starter };
+	load(dat);
+	sprites.setupSceneAnims();
+	sprites.updateSceneAnims();
+	ASSERT_FALSE(sprites._anims[0].play);
+	const uint8 *endCode = sprites._anims[0].scriptPos;
+	ASSERT_EQ(0xFF87, endCode[0] | endCode[1] << 8);
+	sprites.updateSceneAnims();
+	ASSERT_TRUE(sprites._anims[0].play) << "started again";
+	EXPECT_EXIT(
+		{
+			sprites.updateSceneAnims();
+			const bool stopped = !sprites._anims[0].play;
+			const bool stayed = sprites._anims[0].scriptPos <= endCode + 2;
+			sprites.updateSceneAnims();
+			exit(stopped && stayed && !sprites._anims[0].play ? 0 : 1);
+		},
+		testing::ExitedWithCode(0), "Unsupported anim command FF87 in script 0");
 }
 
 } // End of anonymous namespace

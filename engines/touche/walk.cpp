@@ -652,7 +652,9 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 		if (w.maskArea2)
 			findAndRedrawRoomRegion(w.maskArea2);
 	}
-	if (left > right || top > bottom) {
+	// An outline with no width or no height covers nothing on screen: it is
+	// as wrong as a turned-round one and yields no drawn rectangle either.
+	if (left >= right || top >= bottom) {
 		warning("Assertion failed isValidRect() (%s, %d): key character %d has nothing to draw", __FILE__, __LINE__, keyIndex);
 		return empty;
 	}

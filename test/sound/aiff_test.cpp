@@ -187,6 +187,18 @@ TEST(AiffTest, RateFieldReadsLikeTheFormatDefinesIt) {
 	}
 }
 
+// The rate is read as the COMM chunk gives it; whether it can be played is
+// the mixer's question (a 96 kHz output plays it unconverted).
+TEST(AiffTest, RateAboveTheConvertersRangeIsReadAsWritten) {
+	ByteWriter chunks;
+	commChunk(chunks, 1, 2, 16, 96000);
+	ssndChunk(chunks, {0x12, 0x34, 0x56, 0x78});
+	Info i = info(form(chunks));
+	EXPECT_TRUE(i.ok) << i.warnings;
+	EXPECT_EQ(96000, i.rate);
+	EXPECT_EQ(4, i.size);
+}
+
 TEST(AiffTest, StreamPlaysSignedBigEndianWithPitch) {
 	const int rate = 22050;
 	std::vector<int16> pcm = AdpcmFixture::sinePcm(4410, 441.0, rate, 9000);

@@ -114,6 +114,19 @@ TEST(VocTest, StreamPlaysUnsignedMonoAtTheBlockRateWithPitch) {
 	EXPECT_TRUE(s->endOfStream());
 }
 
+// An extended sound block's rate is taken unchanged, also above what the
+// rate converters take (a 96 kHz output plays it unconverted).
+TEST(VocTest, ExtendedBlockRateIsTakenUnchanged) {
+	ByteWriter w = vocHeader();
+	extendedBlock(w, 96000, 8, 1, pattern(64, 3));
+	w.u8(0);
+	Loaded l = load(w);
+	ASSERT_FALSE(l.null) << l.warnings;
+	EXPECT_EQ(64, l.size);
+	EXPECT_EQ(96000, l.rate);
+	EXPECT_EQ(pattern(64, 3), l.data);
+}
+
 TEST(VocTest, BlockKindsAroundTheSamples) {
 	std::vector<byte> a = pattern(64, 9), b = pattern(32, 77);
 	struct Case {

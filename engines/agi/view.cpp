@@ -284,9 +284,9 @@ void AgiEngine::updateScreenObjects() {
 			else if (emulatedVersion() == 0x3086)
 				loop = kLoopsFor4[v->direction];
 		}
-		// A loop equal to the count is set as loop 0 (setLoop); only one
-		// above it would be refused.
-		if (loop != kLoopStays && loop != v->currentLoop && v->numLoops > 0 && loop <= v->numLoops) {
+		// A loop equal to the count is set as loop 0 and one above it is
+		// refused with its check, both by setLoop.
+		if (loop != kLoopStays && loop != v->currentLoop && v->numLoops > 0) {
 			if (emulatedVersion() <= 0x2272 || v->stepCountdown == 1)
 				setLoop(v, loop);
 		}

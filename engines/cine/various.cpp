@@ -1870,9 +1870,11 @@ void runSystemMenu() {
 		return;
 	menuOpen = 1;
 	g_cine->pumpEvents(7);
-	waitForButtonRelease();
+	// Then until no button is held, pumping only between reads.
 	uint16 button, x, y;
 	g_cine->readMouse(button, x, y);
+	if (button)
+		waitForButtonRelease(button, x, y);
 	const int count = allowPlayerInput ? kNumSystemMenuItems : kNumSystemMenuItems - 1;
 	// Operation Stealth's right button answers with the item + 8000, which
 	// is no item of this menu.

@@ -418,6 +418,26 @@ void ScreenAnimator::animRefreshNPC(int character) {
 	refreshObject(obj);
 }
 
+void ScreenAnimator::setupScenePlayerObject() {
+	// Unlike animRefreshNPC, this neither steps the special form's frame
+	// nor rewrites the player's frame: entering a room shows the player
+	// exactly as the record holds it.
+	AnimObject *obj = &_actors[0];
+	const Character &ch = _vm->_characterList[0];
+	obj->active = 1;
+	obj->sortY = ch.y1;
+	obj->shape = ch.animFrame < kShapeTableSize ? _vm->_shapeTable[ch.animFrame] : 0;
+	obj->frameNumber = ch.animFrame;
+	setMirroring(obj, ch.facing);
+	placeCharacterObject(obj, 0, true);
+	obj->x2 = obj->x1;
+	obj->y2 = obj->y1;
+	_objectQueue = 0;
+	obj->refreshFlag = 1;
+	obj->bkgdChangeFlag = 1;
+	addObjectToQueue(obj);
+}
+
 void ScreenAnimator::makeBrandonFaceMouse() {
 	const Common::Point mouse = _vm->getMousePos();
 	_vm->_characterList[0].facing = mouse.x < _vm->_characterList[0].x1 ? 5 : 3;

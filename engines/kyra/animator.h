@@ -61,6 +61,9 @@ public:
 	AnimObject *objectRemoveQueue(AnimObject *queue, AnimObject *object);
 	void addObjectToQueue(AnimObject *object);
 	void refreshObject(AnimObject *object);
+	// The player's object of a fresh room list, taken from the player's
+	// record as it stands; the queue is emptied and the object queued.
+	void setupScenePlayerObject();
 
 	void preserveOrRestoreBackground(AnimObject *obj, bool restore);
 	void preserveAnyChangedBackgrounds();

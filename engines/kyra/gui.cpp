@@ -93,6 +93,7 @@ void KyraEngine::setupButtonData() {
 }
 
 Button *KyraEngine::appendButton(Button *list, Button *button) {
+	debugChannel(9, kDebugMain, "KyraEngine::appendButton(%p, %p)", (const void *)list, (const void *)button);
 	if (!button)
 		return list;
 	if (!list)
@@ -105,6 +106,7 @@ Button *KyraEngine::appendButton(Button *list, Button *button) {
 }
 
 void KyraEngine::buildButtonList() {
+	debugChannel(9, kDebugMain, "KyraEngine::buildButtonList()");
 	_mainButtonList = &_buttonTable[0];
 	for (int i = 0; _buttonTableList[i]; ++i)
 		_mainButtonList = appendButton(_mainButtonList, _buttonTableList[i]);
@@ -112,12 +114,14 @@ void KyraEngine::buildButtonList() {
 }
 
 int KyraEngine::runButtonCallback(Button *button) {
+	debugChannel(9, kDebugMain, "KyraEngine::runButtonCallback(%p)", (const void *)button);
 	if (!button->callback)
 		return 0;
 	return (this->*button->callback)(button);
 }
 
 int KyraEngine::handleButtonList(Button *list) {
+	debugChannel(9, kDebugMain, "KyraEngine::handleButtonList(%p)", (const void *)list);
 	// The wheel scrolls a menu's list as its buttons do.
 	if (_menuHasScrollButtons) {
 		if (_wheelDirection < 0)
@@ -173,6 +177,7 @@ int KyraEngine::handleButtonList(Button *list) {
 }
 
 void KyraEngine::showButtonState(Button *button) {
+	debugChannel(9, kDebugMain, "KyraEngine::showButtonState(%p)", (const void *)button);
 	if (!button)
 		return;
 	KYRA_ASSERT_NAMED(button->dimTableIndex < _screen->screenDimTableCount(), "button->dimTableIndex < _screen->_screenDimTableCount");
@@ -187,6 +192,7 @@ void KyraEngine::showButtonState(Button *button) {
 }
 
 void KyraEngine::resetMenuButton(Button *button) {
+	debugChannel(9, kDebugMain, "KyraEngine::resetMenuButton(%p)", (const void *)button);
 	if (!_menuOpen || !button || (button->flags & kButtonIgnored))
 		return;
 	uint32 state = button->state & 0xE0;
@@ -199,11 +205,13 @@ void KyraEngine::resetMenuButton(Button *button) {
 }
 
 void KyraEngine::resetAllMenuButtons() {
+	debugChannel(9, kDebugMain, "KyraEngine::resetAllMenuButtons()");
 	for (Button *button = _activeMenuButtons; button && button->next; button = button->next)
 		resetMenuButton(button);
 }
 
 int KyraEngine::menuButtonPressedLook(Button *button) {
+	debugChannel(9, kDebugMain, "KyraEngine::menuButtonPressedLook(%p)", (const void *)button);
 	if (!_menuOpen)
 		return 0;
 	_screen->hideMouse();
@@ -213,6 +221,7 @@ int KyraEngine::menuButtonPressedLook(Button *button) {
 }
 
 int KyraEngine::menuButtonRaisedLook(Button *button) {
+	debugChannel(9, kDebugMain, "KyraEngine::menuButtonRaisedLook(%p)", (const void *)button);
 	if (!_menuOpen)
 		return 0;
 	_screen->hideMouse();
@@ -223,6 +232,7 @@ int KyraEngine::menuButtonRaisedLook(Button *button) {
 }
 
 int KyraEngine::inventoryButtonCallback(Button *button) {
+	debugChannel(9, kDebugMain, "KyraEngine::inventoryButtonCallback(%p)", (const void *)button);
 	const int slot = button->value - kFirstSlotValue;
 	if (slot < 0 || slot >= kInventorySlots)
 		return 0;
@@ -293,6 +303,7 @@ void sayAmuletList(KyraEngine &vm, int table, const char *listName, int voice) {
 } // End of anonymous namespace
 
 int KyraEngine::amuletButtonCallback(Button *button) {
+	debugChannel(9, kDebugMain, "KyraEngine::amuletButtonCallback(%p)", (const void *)button);
 	debugChannel(9, kDebugGUI, "KyraEngine::amuletButtonCallback(%d)", button->value);
 	if (!(_deathHandler & kDeathHandlerAmulet))
 		return 1;

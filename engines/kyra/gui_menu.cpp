@@ -185,11 +185,13 @@ void KyraEngine::setupMenu() {
 }
 
 const char *KyraEngine::savegameFileName(int slot) {
+	debugChannel(9, kDebugMain, "KyraEngine::savegameFileName(%d)", slot);
 	snprintf(_saveFileName, sizeof(_saveFileName), "%s.%.3d", _target.c_str(), slot);
 	return _saveFileName;
 }
 
 void KyraEngine::assignMenuTexts() {
+	debugChannel(9, kDebugMain, "KyraEngine::assignMenuTexts()");
 	MenuTextLayout t = { 0, 0, 0, 0, 36, 0 };
 	if (_flags.speech) {
 		int offset = 0;
@@ -244,6 +246,7 @@ void KyraEngine::assignMenuTexts() {
 }
 
 void KyraEngine::layoutMenu(Menu &menu) {
+	debugChannel(9, kDebugMain, "KyraEngine::layoutMenu(%p)", (const void *)&menu);
 	KYRA_ASSERT(menu.nrOfItems < 7);
 	const int oldWidth = _screen->_charWidth;
 	const int oldFont = _screen->setFont(kMenuFont);
@@ -306,6 +309,7 @@ ItemBox itemBox(const Menu &menu, const MenuItem &item) {
 } // End of anonymous namespace
 
 void KyraEngine::drawMenu(Menu &menu) {
+	debugChannel(9, kDebugMain, "KyraEngine::drawMenu(%p)", (const void *)&menu);
 	_activeMenuButtons = 0;
 	_screen->hideMouse();
 	const int x2 = menu.x + menu.width - 1, y2 = menu.y + menu.height - 1;
@@ -367,6 +371,7 @@ void KyraEngine::drawMenu(Menu &menu) {
 }
 
 void KyraEngine::trackMenuHighlight(Menu &menu) {
+	debugChannel(9, kDebugMain, "KyraEngine::trackMenuHighlight(%p)", (const void *)&menu);
 	const Common::Point mouse = getMousePos();
 	for (int i = 0; i < menu.nrOfItems; ++i) {
 		const MenuItem &item = menu.items[i];
@@ -405,14 +410,17 @@ void redrawItemText(KyraEngine &engine, TextDisplayer &text, const Menu &menu, b
 } // End of anonymous namespace
 
 void KyraEngine::drawItemNormal(Menu &menu) {
+	debugChannel(9, kDebugMain, "KyraEngine::drawItemNormal(%p)", (const void *)&menu);
 	redrawItemText(*this, *_text, menu, false);
 }
 
 void KyraEngine::drawItemHighlighted(Menu &menu) {
+	debugChannel(9, kDebugMain, "KyraEngine::drawItemHighlighted(%p)", (const void *)&menu);
 	redrawItemText(*this, *_text, menu, true);
 }
 
 void KyraEngine::dimPalette() {
+	debugChannel(9, kDebugMain, "KyraEngine::dimPalette()");
 	if (_flags.platform == Common::kPlatformAmiga)
 		return;
 	uint8 *current = _screen->currentPalette();
@@ -426,6 +434,7 @@ void KyraEngine::dimPalette() {
 }
 
 void KyraEngine::undimPalette() {
+	debugChannel(9, kDebugMain, "KyraEngine::undimPalette()");
 	if (_flags.platform == Common::kPlatformAmiga)
 		return;
 	memcpy(_screen->currentPalette(), _screen->getPalette(2), 768);
@@ -433,6 +442,7 @@ void KyraEngine::undimPalette() {
 }
 
 void KyraEngine::menuPumpEvents() {
+	debugChannel(9, kDebugMain, "KyraEngine::menuPumpEvents()");
 	const uint32 now = _system->getMillis();
 	_wheelDirection = 0;
 	Common::Event event;
@@ -483,6 +493,7 @@ void refreshBackground(Screen &screen) {
 } // End of anonymous namespace
 
 int KyraEngine::openGameMenu(Button *button) {
+	debugChannel(9, kDebugMain, "KyraEngine::openGameMenu(%p)", (const void *)button);
 	debugChannel(9, kDebugGUI, "KyraEngine::openGameMenu()");
 	_menuOpen = true;
 	_guiStrings = _staticres->loadStrings(kGUIStrings, _guiStringsSize);
@@ -542,6 +553,7 @@ int KyraEngine::openGameMenu(Button *button) {
 }
 
 void KyraEngine::runSubMenu(Menu &menu) {
+	debugChannel(9, kDebugMain, "KyraEngine::runSubMenu(%p)", (const void *)&menu);
 	while (_subMenuOpen && !_quitRequested) {
 		menuPumpEvents();
 		trackMenuHighlight(menu);
@@ -601,6 +613,7 @@ int KyraEngine::gui_quitConfirmNo(Button *button) {
 // The load and save lists, the description entry and the controls.
 
 void KyraEngine::fillSaveList(Menu &menu, int rows) {
+	debugChannel(9, kDebugMain, "KyraEngine::fillSaveList(%p, %d)", (const void *)&menu, rows);
 	KYRA_ASSERT_NAMED(rows <= 5, "num <= 5");
 	int first = 0;
 	if (_saveListOffset == 0) {
@@ -635,6 +648,8 @@ const int kListRows = 5;
 } // End of anonymous namespace
 
 void KyraEngine::runSaveList(const char *title, const char *firstSlotLabel, Button::Callback rowCallback) {
+	debugChannel(9, kDebugMain, "KyraEngine::runSaveList('%s', '%s', ...)", title ? title : "",
+	             firstSlotLabel ? firstSlotLabel : "");
 	Menu &list = _menuTable[kMenuSaveList];
 	refreshBackground(*_screen);
 	list.title = title;
@@ -783,6 +798,7 @@ int KyraEngine::gui_scrollDown(Button *button) {
 }
 
 void KyraEngine::drawDescriptionField() {
+	debugChannel(9, kDebugMain, "KyraEngine::drawDescriptionField()");
 	_screen->fillRect(38, 91, 287, 102, kFieldColour);
 	_text->printText(_saveDescription, 38, 92, kFieldTextColour, 0, 0, kMenuFont);
 	_screen->_charWidth = -2;
@@ -793,6 +809,7 @@ void KyraEngine::drawDescriptionField() {
 }
 
 void KyraEngine::editDescription() {
+	debugChannel(9, kDebugMain, "KyraEngine::editDescription()");
 	const uint8 key = _lastKey;
 	_lastKey = 0;
 	const size_t length = strlen(_saveDescription);
@@ -836,6 +853,7 @@ int KyraEngine::gui_gameControlsMenu(Button *) {
 }
 
 const char *KyraEngine::configString(int index) const {
+	debugChannel(9, kDebugMain, "KyraEngine::configString(%d)", index);
 	if (index < 0 || index >= _configStringsSize)
 		error("configuration string %d is missing (the list holds %d)", index, _configStringsSize);
 	return _configStrings[index];

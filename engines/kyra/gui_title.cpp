@@ -33,6 +33,7 @@ enum {
 } // End of anonymous namespace
 
 const char *const *KyraEngine::titleMenuTexts() const {
+	debugChannel(9, kDebugMain, "KyraEngine::titleMenuTexts()");
 	return kTitleMenuTexts[_textLanguage >= 0 && _textLanguage < 3 ? _textLanguage : 0];
 }
 
@@ -87,6 +88,7 @@ void KyraEngine::gui_drawMainMenu(const char *const *strings, int select) {
 }
 
 bool KyraEngine::titleMenuPollClick() {
+	debugChannel(9, kDebugMain, "KyraEngine::titleMenuPollClick()");
 	Common::Event event;
 	while (_eventManager->pollEvent(event)) {
 		if (event.type == Common::kEventQuit)

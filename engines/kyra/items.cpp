@@ -110,6 +110,7 @@ bool genericItemRoomAllowed(int room, int nameIndex) {
 } // End of anonymous namespace
 
 int KyraEngine::itemShapeAlias(int item) {
+	debugChannel(9, kDebugMain, "KyraEngine::itemShapeAlias(%d)", item);
 	for (const ItemShapeAlias &alias : kItemShapeAliases)
 		if (alias.item == item)
 			return alias.sharesWith;
@@ -117,12 +118,14 @@ int KyraEngine::itemShapeAlias(int item) {
 }
 
 uint8 *KyraEngine::itemShape(int item) const {
+	debugChannel(9, kDebugMain, "KyraEngine::itemShape(%d)", item);
 	if (item < 0 || item > kLastItem || kFirstItemShape + item >= kShapeTableSize)
 		return 0;
 	return _shapeTable[kFirstItemShape + item];
 }
 
 const char *KyraEngine::itemText(int table, int index) {
+	debugChannel(9, kDebugMain, "KyraEngine::itemText(%d, %d)", table, index);
 	int count = 0;
 	const char *const *strings = _staticres->loadStrings(table, count);
 	if (!strings || index < 0 || index >= count)
@@ -131,20 +134,24 @@ const char *KyraEngine::itemText(int table, int index) {
 }
 
 const char *KyraEngine::itemName(int item) {
+	debugChannel(9, kDebugMain, "KyraEngine::itemName(%d)", item);
 	return itemText(kItemNames, item);
 }
 
 int KyraEngine::inventorySlotX(int slot) {
+	debugChannel(9, kDebugMain, "KyraEngine::inventorySlotX(%d)", slot);
 	return kSlotX[slot];
 }
 
 int KyraEngine::inventorySlotY(int slot) {
+	debugChannel(9, kDebugMain, "KyraEngine::inventorySlotY(%d)", slot);
 	return kSlotY[slot];
 }
 
 // The pointer.
 
 void KyraEngine::setMouseItem(int item) {
+	debugChannel(9, kDebugMain, "KyraEngine::setMouseItem(%d)", item);
 	if (item == -1)
 		_screen->setMouseCursor(1, 1, _shapeTable[6]);
 	else
@@ -152,6 +159,7 @@ void KyraEngine::setMouseItem(int item) {
 }
 
 void KyraEngine::createMouseItem(int item) {
+	debugChannel(9, kDebugMain, "KyraEngine::createMouseItem(%d)", item);
 	_screen->hideMouse();
 	setMouseItem(item);
 	_mouseItem = (int8)item;
@@ -159,6 +167,7 @@ void KyraEngine::createMouseItem(int item) {
 }
 
 void KyraEngine::destroyMouseItem() {
+	debugChannel(9, kDebugMain, "KyraEngine::destroyMouseItem()");
 	_screen->hideMouse();
 	_screen->setMouseCursor(1, 1, _shapeTable[0]);
 	_mouseItem = -1;
@@ -168,11 +177,13 @@ void KyraEngine::destroyMouseItem() {
 // The item places of the rooms.
 
 Room &KyraEngine::checkedRoom(int room) {
+	debugChannel(9, kDebugMain, "KyraEngine::checkedRoom(%d)", room);
 	KYRA_ASSERT(room >= 0 && room < _roomTableSize);
 	return _roomTable[room];
 }
 
 int KyraEngine::findFreeItemInScene(int scene) {
+	debugChannel(9, kDebugMain, "KyraEngine::findFreeItemInScene(%d)", scene);
 	const Room &room = checkedRoom(scene);
 	for (int place = 0; place < kRoomItemSlots; ++place)
 		if (room.itemsTable[place] == kNoItem)
@@ -181,6 +192,7 @@ int KyraEngine::findFreeItemInScene(int scene) {
 }
 
 int KyraEngine::countItemsInScene(int scene) {
+	debugChannel(9, kDebugMain, "KyraEngine::countItemsInScene(%d)", scene);
 	const Room &room = checkedRoom(scene);
 	int count = 0;
 	for (int place = 0; place < kRoomItemSlots; ++place)
@@ -190,6 +202,7 @@ int KyraEngine::countItemsInScene(int scene) {
 }
 
 void KyraEngine::addItemToRoom(int scene, int item, int place, int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::addItemToRoom(%d, %d, %d, %d, %d)", scene, item, place, x, y);
 	Room &room = checkedRoom(scene);
 	KYRA_ASSERT(place >= 0 && place < kRoomItemSlots);
 	room.itemsTable[place] = (uint8)item;
@@ -199,10 +212,12 @@ void KyraEngine::addItemToRoom(int scene, int item, int place, int x, int y) {
 }
 
 int KyraEngine::findItemAtPos(int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::findItemAtPos(%d, %d)", x, y);
 	return findItemAtPosExcept(x, y, -1);
 }
 
 int KyraEngine::findItemAtPosExcept(int x, int y, int ignoredPlace) {
+	debugChannel(9, kDebugMain, "KyraEngine::findItemAtPosExcept(%d, %d, %d)", x, y, ignoredPlace);
 	const Room &room = checkedRoom(_characterList[0].sceneId);
 	int found = kNoItem;
 	int foundY = -1;
@@ -225,11 +240,13 @@ int KyraEngine::findItemAtPosExcept(int x, int y, int ignoredPlace) {
 // Where items may not be dropped.
 
 void KyraEngine::clearNoDropRects() {
+	debugChannel(9, kDebugMain, "KyraEngine::clearNoDropRects()");
 	for (NoDropRect &rect : _noDropRects)
 		rect.x1 = rect.y1 = rect.x2 = rect.y2 = -1;
 }
 
 void KyraEngine::addToNoDropRects(int x, int y, int w, int h) {
+	debugChannel(9, kDebugMain, "KyraEngine::addToNoDropRects(%d, %d, %d, %d)", x, y, w, h);
 	for (NoDropRect &rect : _noDropRects) {
 		if (rect.x1 != -1)
 			continue;
@@ -242,6 +259,7 @@ void KyraEngine::addToNoDropRects(int x, int y, int w, int h) {
 }
 
 bool KyraEngine::checkNoDropRects(int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::checkNoDropRects(%d, %d)", x, y);
 	int h = _dropItemHeight;
 	if (h == 0 || h > 16)
 		h = 16;
@@ -255,6 +273,7 @@ bool KyraEngine::checkNoDropRects(int x, int y) {
 }
 
 bool KyraEngine::isDropable(int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::isDropable(%d, %d)", x, y);
 	if (checkNoDropRects(x - 8, y - 1))
 		return false;
 	for (int col = x - 8; col <= x + 7; ++col)
@@ -266,6 +285,8 @@ bool KyraEngine::isDropable(int x, int y) {
 // Dropping.
 
 bool KyraEngine::findDropSpot(int x, int y, int ignoredPlace, int &foundX, int &foundY) {
+	debugChannel(9, kDebugMain, "KyraEngine::findDropSpot(%d, %d, %d, %p, %p)",
+	             x, y, ignoredPlace, (const void *)&foundX, (const void *)&foundY);
 	const int top = _walkLimits & 0xFF, bottom = _walkLimits >> 8;
 	const int height = _dropItemHeight;
 	for (int row = y;; row += 2) {
@@ -307,6 +328,7 @@ bool KyraEngine::findDropSpot(int x, int y, int ignoredPlace, int &foundX, int &
 }
 
 bool KyraEngine::dropSpotFree(int x, int y, int ignoredPlace) {
+	debugChannel(9, kDebugMain, "KyraEngine::dropSpotFree(%d, %d, %d)", x, y, ignoredPlace);
 	return isDropable(x, y) && _screen->getDrawLayer2(x, y, _dropItemHeight) <= 6 &&
 	       findItemAtPosExcept(x, y, ignoredPlace) == kNoItem;
 }
@@ -353,6 +375,7 @@ int KyraEngine::processItemDrop(uint16 scene, uint8 item, int x, int y, int mode
 }
 
 void KyraEngine::dropItem(int mode, int item, int x, int y, int showText) {
+	debugChannel(9, kDebugMain, "KyraEngine::dropItem(%d, %d, %d, %d, %d)", mode, item, x, y, showText);
 	const uint16 scene = _characterList[0].sceneId;
 	if (processItemDrop(scene, (uint8)item, x, y, mode, showText))
 		return;
@@ -362,6 +385,7 @@ void KyraEngine::dropItem(int mode, int item, int x, int y, int showText) {
 }
 
 void KyraEngine::placeDroppedItem(int place, int item, int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::placeDroppedItem(%d, %d, %d, %d)", place, item, x, y);
 	Room &room = checkedRoom(_characterList[0].sceneId);
 	room.itemsTable[place] = (uint8)item;
 	room.itemsXPos[place] = (uint16)x;
@@ -425,6 +449,7 @@ void KyraEngine::itemDropDown(int x, int y, int destX, int destY, int place, int
 }
 
 void KyraEngine::exchangeItemWithMouseItem(uint16 scene, int place) {
+	debugChannel(9, kDebugMain, "KyraEngine::exchangeItemWithMouseItem(%d, %d)", scene, place);
 	Room &room = checkedRoom(scene);
 	_screen->hideMouse();
 	_animator->animRemoveGameItem(place);
@@ -440,6 +465,7 @@ void KyraEngine::exchangeItemWithMouseItem(uint16 scene, int place) {
 }
 
 bool KyraEngine::processInputHelper(int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::processInputHelper(%d, %d)", x, y);
 	const int place = findItemAtPos(x, y);
 	if (place == kNoItem)
 		return false;
@@ -465,6 +491,7 @@ bool KyraEngine::processInputHelper(int x, int y) {
 // Room entry and far-away rooms.
 
 void KyraEngine::setupSceneItems() {
+	debugChannel(9, kDebugMain, "KyraEngine::setupSceneItems()");
 	const uint16 scene = _characterList[0].sceneId;
 	Room &room = checkedRoom(scene);
 	const int top = _walkLimits & 0xFF;
@@ -491,6 +518,7 @@ void KyraEngine::setupSceneItems() {
 }
 
 void KyraEngine::placeItemInGenericMapScene(int item, int region) {
+	debugChannel(9, kDebugMain, "KyraEngine::placeItemInGenericMapScene(%d, %d)", item, region);
 	if (region < 0 || region >= ARRAYSIZE(kMapRegions)) {
 		warning("item region %d out of range", region);
 		return;
@@ -512,6 +540,7 @@ void KyraEngine::placeItemInGenericMapScene(int item, int region) {
 }
 
 void KyraEngine::updatePlayerItemsForScene() {
+	debugChannel(9, kDebugMain, "KyraEngine::updatePlayerItemsForScene()");
 	if (_mouseItem >= kFireberryFirstAge && _mouseItem < kFireberryBurntOut) {
 		++_mouseItem;
 		_screen->hideMouse();
@@ -538,6 +567,7 @@ void KyraEngine::updatePlayerItemsForScene() {
 }
 
 void KyraEngine::drawInventorySlots(int page) {
+	debugChannel(9, kDebugMain, "KyraEngine::drawInventorySlots(%d)", page);
 	_screen->hideMouse();
 	const int oldPage = _screen->setCurPage(page);
 	const uint8 *inventory = _characterList[0].inventoryItems;
@@ -554,36 +584,43 @@ void KyraEngine::drawInventorySlots(int page) {
 // The background under an item being animated, clamped to the screen.
 
 void KyraEngine::backUpItemRect(int rect, int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::backUpItemRect(%d, %d, %d)", rect, x, y);
 	const int size = rect ? 32 : 24;
 	_screen->rectClip(x, y, size, size);
 	_screen->copyRegionToBuffer(_screen->curPage(), x, y, size, size, _itemBkgdBuffers[rect]);
 }
 
 void KyraEngine::restoreItemRect(int rect, int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::restoreItemRect(%d, %d, %d)", rect, x, y);
 	const int size = rect ? 32 : 24;
 	_screen->rectClip(x, y, size, size);
 	_screen->copyBlockToPage(_screen->curPage(), x, y, size, size, _itemBkgdBuffers[rect]);
 }
 
 void KyraEngine::backUpItemRect0(int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::backUpItemRect0(%d, %d)", x, y);
 	backUpItemRect(0, x, y);
 }
 
 void KyraEngine::restoreItemRect0(int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::restoreItemRect0(%d, %d)", x, y);
 	restoreItemRect(0, x, y);
 }
 
 void KyraEngine::backUpItemRect1(int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::backUpItemRect1(%d, %d)", x, y);
 	backUpItemRect(1, x, y);
 }
 
 void KyraEngine::restoreItemRect1(int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::restoreItemRect1(%d, %d)", x, y);
 	restoreItemRect(1, x, y);
 }
 
 // Magic on the pointer and in the inventory.
 
 bool KyraEngine::magicPosition(int slot, int &x, int &y) {
+	debugChannel(9, kDebugMain, "KyraEngine::magicPosition(%d, %p, %p)", slot, (const void *)&x, (const void *)&y);
 	if (slot == -1) {
 		const Common::Point mouse = getMousePos();
 		x = mouse.x - 12;
@@ -600,6 +637,7 @@ bool KyraEngine::magicPosition(int slot, int &x, int &y) {
 }
 
 void KyraEngine::drawMagicFrame(int effect, int frame, int x, int y, int colourIndex) {
+	debugChannel(9, kDebugMain, "KyraEngine::drawMagicFrame(%d, %d, %d, %d, %d)", effect, frame, x, y, colourIndex);
 	const MagicEffect &fx = magicEffect(effect);
 	if (fx.colours)
 		specialMouseItemFX(frame, x, y, effect, colourIndex, fx.rangeStart, fx.rangeLength);
@@ -608,6 +646,8 @@ void KyraEngine::drawMagicFrame(int effect, int frame, int x, int y, int colourI
 }
 
 void KyraEngine::playMagicFrames(int effect, int from, int to, int x, int y, int colourIndex, int underItem) {
+	debugChannel(9, kDebugMain, "KyraEngine::playMagicFrames(%d, %d, %d, %d, %d, %d, %d)",
+	             effect, from, to, x, y, colourIndex, underItem);
 	for (int frame = from; frame <= to && !_quitRequested; ++frame) {
 		restoreItemRect1(x, y);
 		if (underItem >= 0)
@@ -683,6 +723,8 @@ void KyraEngine::magicOutMouseItem(int effect, int slot) {
 }
 
 void KyraEngine::specialMouseItemFX(int shape, int x, int y, int effect, int colourIndex, int start, int length) {
+	debugChannel(9, kDebugMain, "KyraEngine::specialMouseItemFX(%d, %d, %d, %d, %d, %d, %d)",
+	             shape, x, y, effect, colourIndex, start, length);
 	if (effect < 0 || effect >= ARRAYSIZE(kMagicEffects))
 		return;
 	const MagicEffect &fx = kMagicEffects[effect];
@@ -691,6 +733,8 @@ void KyraEngine::specialMouseItemFX(int shape, int x, int y, int effect, int col
 }
 
 void KyraEngine::processSpecialMouseItemFX(int shape, int x, int y, int base, int start, int length) {
+	debugChannel(9, kDebugMain, "KyraEngine::processSpecialMouseItemFX(%d, %d, %d, %d, %d, %d)",
+	             shape, x, y, base, start, length);
 	const uint8 *frame = shapeTableEntry(shape);
 	if (!frame)
 		return;
@@ -712,6 +756,7 @@ void KyraEngine::processSpecialMouseItemFX(int shape, int x, int y, int base, in
 }
 
 void KyraEngine::wipeDownMouseItem(int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::wipeDownMouseItem(%d, %d)", x, y);
 	if (_mouseItem == -1)
 		return;
 	uint8 *shape = itemShape(_mouseItem);
@@ -736,6 +781,7 @@ void KyraEngine::wipeDownMouseItem(int x, int y) {
 // Effects of items appearing on the ground.
 
 void KyraEngine::itemSpecialFX(int x, int y, int item) {
+	debugChannel(9, kDebugMain, "KyraEngine::itemSpecialFX(%d, %d, %d)", x, y, item);
 	if (item == kRisingItem)
 		itemSpecialFX1(x, y, item);
 	else
@@ -743,6 +789,7 @@ void KyraEngine::itemSpecialFX(int x, int y, int item) {
 }
 
 void KyraEngine::itemSpecialFX1(int x, int y, int item) {
+	debugChannel(9, kDebugMain, "KyraEngine::itemSpecialFX1(%d, %d, %d)", x, y, item);
 	uint8 *shape = itemShape(item);
 	if (!shape)
 		return;
@@ -763,6 +810,7 @@ void KyraEngine::itemSpecialFX1(int x, int y, int item) {
 }
 
 void KyraEngine::itemSpecialFX2(int x, int y, int item) {
+	debugChannel(9, kDebugMain, "KyraEngine::itemSpecialFX2(%d, %d, %d)", x, y, item);
 	const int oldPage = _screen->setCurPage(0);
 	_screen->hideMouse();
 	backUpItemRect0(x - 8, y - 15);

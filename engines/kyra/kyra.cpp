@@ -254,6 +254,7 @@ KyraEngine::~KyraEngine() {
 }
 
 void KyraEngine::freeShapeTable() {
+	debugChannel(9, kDebugMain, "KyraEngine::freeShapeTable()");
 	// Entries may share one buffer: free each buffer once.
 	for (int i = 0; i < kShapeTableSize; ++i) {
 		uint8 *shape = _shapeTable[i];
@@ -267,6 +268,7 @@ void KyraEngine::freeShapeTable() {
 }
 
 void KyraEngine::clearScriptsAndWorld() {
+	debugChannel(9, kDebugMain, "KyraEngine::clearScriptsAndWorld()");
 	memset(&_npcScriptData, 0, sizeof(_npcScriptData));
 	memset(&_scriptClickData, 0, sizeof(_scriptClickData));
 	memset(&_scriptMain, 0, sizeof(_scriptMain));
@@ -295,6 +297,7 @@ void setTestMidiDriverFactory(MidiDriver *(*factory)()) {
 }
 
 Sound *KyraEngine::createAdlibSound() {
+	debugChannel(9, kDebugMain, "KyraEngine::createAdlibSound()");
 	// The sequencer runs inside the mixer's pull; without a mixer there is
 	// nothing to play it.
 	if (!_mixer)
@@ -303,6 +306,7 @@ Sound *KyraEngine::createAdlibSound() {
 }
 
 Sound *KyraEngine::createSoundDriver() {
+	debugChannel(9, kDebugMain, "KyraEngine::createSoundDriver()");
 	if (g_testNullSound)
 		return new SoundNullDriver(this, _mixer);
 	const int midiDriver = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI);
@@ -408,12 +412,14 @@ int KyraEngine::init() {
 }
 
 void KyraEngine::registerGuiDefaults() {
+	debugChannel(9, kDebugMain, "KyraEngine::registerGuiDefaults()");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	conf.registerDefault("walkspeed", 2);
 	conf.registerDefault("cdaudio", _flags.platform == Common::kPlatformFMTowns);
 }
 
 void KyraEngine::loadGuiSettings() {
+	debugChannel(9, kDebugMain, "KyraEngine::loadGuiSettings()");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	const int talkSpeed = conf.getInt("talkspeed");
 	if (talkSpeed == 0)
@@ -453,6 +459,7 @@ void KyraEngine::loadGuiSettings() {
 }
 
 void KyraEngine::storeGuiSettings() {
+	debugChannel(9, kDebugMain, "KyraEngine::storeGuiSettings()");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	static const int kTalkSpeeds[] = { 1, 60, 255, 0 };
 	conf.set("talkspeed", _textSpeedSetting < ARRAYSIZE(kTalkSpeeds) ? kTalkSpeeds[_textSpeedSetting] : 0);
@@ -470,6 +477,7 @@ void KyraEngine::storeGuiSettings() {
 }
 
 int KyraEngine::findFreeSaveSlot() {
+	debugChannel(9, kDebugMain, "KyraEngine::findFreeSaveSlot()");
 	for (int slot = 1; slot < 1000; ++slot)
 		if (!saveSlotExists(slot))
 			return slot;
@@ -478,6 +486,7 @@ int KyraEngine::findFreeSaveSlot() {
 }
 
 int KyraEngine::go() {
+	debugChannel(9, kDebugMain, "KyraEngine::go()");
 	if (_res->getFileSize("6.FNT"))
 		_screen->loadFont(0, "6.FNT");
 	_screen->loadFont(1, "8FAT.FNT");
@@ -504,6 +513,7 @@ int KyraEngine::go() {
 
 
 void KyraEngine::allocateObjectBackgrounds() {
+	debugChannel(9, kDebugMain, "KyraEngine::allocateObjectBackgrounds()");
 	for (int i = 361; i <= 372; ++i) {
 		delete[] _shapeTable[i];
 		_shapeTable[i] = new uint8[Screen::getRectSize(3, 24)];
@@ -518,6 +528,7 @@ void KyraEngine::allocateObjectBackgrounds() {
 }
 
 Movie *KyraEngine::createWSAMovie() {
+	debugChannel(9, kDebugMain, "KyraEngine::createWSAMovie()");
 	if (_flags.platform == Common::kPlatformAmiga)
 		return new WSAMovieAmiga(this);
 	return new WSAMovieV1(this);
@@ -623,6 +634,7 @@ void KyraEngine::mainLoop() {
 }
 
 void KyraEngine::resetPuzzleState() {
+	debugChannel(9, kDebugMain, "KyraEngine::resetPuzzleState()");
 	memset(_birthstoneGemTable, 0, sizeof(_birthstoneGemTable));
 	memset(_idolGemsTable, 0, sizeof(_idolGemsTable));
 	_marbleVaseItem = -1;
@@ -632,6 +644,7 @@ void KyraEngine::resetPuzzleState() {
 }
 
 void KyraEngine::setBrandonPoisonFlags(bool reset) {
+	debugChannel(9, kDebugMain, "KyraEngine::setBrandonPoisonFlags(%d)", reset);
 	_brandonStatusBits |= kBrandonPoisoned;
 	if (reset)
 		_poisonDeathCounter = 0;
@@ -642,6 +655,7 @@ void KyraEngine::setBrandonPoisonFlags(bool reset) {
 }
 
 void KyraEngine::resetBrandonPoisonFlags() {
+	debugChannel(9, kDebugMain, "KyraEngine::resetBrandonPoisonFlags()");
 	_brandonStatusBits = 0;
 	for (int i = 0; i < 256; ++i)
 		_brandonPoisonColourMap[i] = (uint8)i;
@@ -650,6 +664,7 @@ void KyraEngine::resetBrandonPoisonFlags() {
 // Waiting and input.
 
 void KyraEngine::quickSaveOrLoad(const Common::Event &event) {
+	debugChannel(9, kDebugMain, "KyraEngine::quickSaveOrLoad(%p)", (const void *)&event);
 	const int slot = event.kbd.keycode - '0';
 	char fileName[64];
 	snprintf(fileName, sizeof(fileName), "%s.00%d", _target.c_str(), slot);
@@ -664,6 +679,7 @@ void KyraEngine::quickSaveOrLoad(const Common::Event &event) {
 }
 
 void KyraEngine::handleKeyPress(const Common::Event &event, bool isMainLoop) {
+	debugChannel(9, kDebugMain, "KyraEngine::handleKeyPress(%p, %d)", (const void *)&event, isMainLoop);
 	const bool ctrl = (event.kbd.flags & Common::KBD_CTRL) != 0;
 	const bool alt = (event.kbd.flags & Common::KBD_ALT) != 0;
 	if ((ctrl || alt) && event.kbd.keycode >= '1' && event.kbd.keycode <= '9') {
@@ -694,6 +710,7 @@ void KyraEngine::handleKeyPress(const Common::Event &event, bool isMainLoop) {
 }
 
 void KyraEngine::handleButtonRelease() {
+	debugChannel(9, kDebugMain, "KyraEngine::handleButtonRelease()");
 	if (_walkingForClick)
 		_abortWalk = true;
 	_mouseButtonDown = false;
@@ -707,6 +724,7 @@ void KyraEngine::handleButtonRelease() {
 }
 
 void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
+	debugChannel(9, kDebugMain, "KyraEngine::delay(%u, %d, %d)", (unsigned int)amount, update, isMainLoop);
 	const uint32 start = _system->getMillis();
 	for (;;) {
 		++_eventPasses;
@@ -760,6 +778,7 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 }
 
 void KyraEngine::waitTicks(int ticks) {
+	debugChannel(9, kDebugMain, "KyraEngine::waitTicks(%d)", ticks);
 	const uint32 end = _system->getMillis() + ticks * _tickMillis;
 	while (_system->getMillis() < end && !_quitRequested) {
 		_sprites->updateSceneAnims();
@@ -776,6 +795,8 @@ void KyraEngine::waitTicks(int ticks) {
 }
 
 void KyraEngine::delayUntil(uint32 timestamp, bool updateTimers, bool update, bool isMainLoop) {
+	debugChannel(9, kDebugMain, "KyraEngine::delayUntil(%u, %d, %d, %d)",
+	             (unsigned int)timestamp, updateTimers, update, isMainLoop);
 	while (_system->getMillis() < timestamp && !_quitRequested) {
 		if (updateTimers)
 			updateGameTimers();
@@ -787,6 +808,7 @@ void KyraEngine::delayUntil(uint32 timestamp, bool updateTimers, bool update, bo
 }
 
 void KyraEngine::waitForEvent() {
+	debugChannel(9, kDebugMain, "KyraEngine::waitForEvent()");
 	bool finished = false;
 	while (!finished && !_quitRequested) {
 		++_eventPasses;
@@ -859,6 +881,7 @@ int edgeBandAt(int x, int y) {
 } // End of anonymous namespace
 
 void KyraEngine::updateMousePointer(bool forceUpdate) {
+	debugChannel(9, kDebugMain, "KyraEngine::updateMousePointer(%d)", forceUpdate);
 	const Common::Point mouse = getMousePos();
 	int zone = kZoneNone;
 	const int exit = edgeBandAt(mouse.x, mouse.y);
@@ -895,6 +918,7 @@ void KyraEngine::updateMousePointer(bool forceUpdate) {
 }
 
 int KyraEngine::checkForNPCScriptRun(int xpos, int ypos) {
+	debugChannel(9, kDebugMain, "KyraEngine::checkForNPCScriptRun(%d, %d)", xpos, ypos);
 	const Character &player = _characterList[0];
 	const int scale = _scaleTable[CLIP<int>(player.y1, 0, kScaleTableSize - 1)];
 	const int halfWidth = (3 * scale) >> 6;
@@ -919,10 +943,12 @@ int KyraEngine::checkForNPCScriptRun(int xpos, int ypos) {
 }
 
 bool KyraEngine::hasClickedOnExit(int xpos, int ypos) {
+	debugChannel(9, kDebugMain, "KyraEngine::hasClickedOnExit(%d, %d)", xpos, ypos);
 	return xpos < 16 || xpos >= 304 || ypos <= 7 || (ypos >= 136 && ypos <= 155);
 }
 
 bool KyraEngine::runScriptFunction(ScriptRunState *state, int function) {
+	debugChannel(9, kDebugMain, "KyraEngine::runScriptFunction(%p, %d)", (const void *)state, function);
 	if (!_scriptInterpreter->startFunction(state, function))
 		return false;
 	while (_scriptInterpreter->isRunning(state))
@@ -931,6 +957,7 @@ bool KyraEngine::runScriptFunction(ScriptRunState *state, int function) {
 }
 
 int KyraEngine::clickEventHandler(int xpos, int ypos) {
+	debugChannel(9, kDebugMain, "KyraEngine::clickEventHandler(%d, %d)", xpos, ypos);
 	_scriptInterpreter->initState(&_scriptClick, &_scriptClickData);
 	_scriptClick.regs[1] = (int16)xpos;
 	_scriptClick.regs[2] = (int16)ypos;
@@ -942,6 +969,7 @@ int KyraEngine::clickEventHandler(int xpos, int ypos) {
 }
 
 void KyraEngine::clickEventHandler2() {
+	debugChannel(9, kDebugMain, "KyraEngine::clickEventHandler2()");
 	const Common::Point mouse = getMousePos();
 	_scriptInterpreter->initState(&_scriptClick, &_scriptClickData);
 	_scriptClick.regs[0] = (int16)_characterList[0].sceneId;
@@ -952,6 +980,7 @@ void KyraEngine::clickEventHandler2() {
 }
 
 void KyraEngine::runNpcScript(int character) {
+	debugChannel(9, kDebugMain, "KyraEngine::runNpcScript(%d)", character);
 	_scriptInterpreter->initState(&_npcScript, &_npcScriptData);
 	_npcScript.regs[0] = (int16)_characterList[0].sceneId;
 	_npcScript.regs[4] = _mouseItem;
@@ -960,12 +989,14 @@ void KyraEngine::runNpcScript(int character) {
 }
 
 void KyraEngine::walkForClick(int xpos, int ypos) {
+	debugChannel(9, kDebugMain, "KyraEngine::walkForClick(%d, %d)", xpos, ypos);
 	_walkingForClick = true;
 	handleSceneChange(xpos, ypos, 1, 1);
 	_walkingForClick = false;
 }
 
 void KyraEngine::processInput() {
+	debugChannel(9, kDebugMain, "KyraEngine::processInput()");
 	// A click that takes over a walk is handled once the interrupted walk
 	// has returned, in this loop, so a stream of clicks never nests.
 	if (_clickDepth > 0) {
@@ -981,6 +1012,7 @@ void KyraEngine::processInput() {
 }
 
 void KyraEngine::handleClick() {
+	debugChannel(9, kDebugMain, "KyraEngine::handleClick()");
 	const Common::Point mouse = getMousePos();
 	const int x = mouse.x, y = mouse.y;
 	_walkingForClick = false;
@@ -1010,6 +1042,7 @@ void KyraEngine::handleClick() {
 }
 
 Common::Point KyraEngine::getMousePos() const {
+	debugChannel(9, kDebugMain, "KyraEngine::getMousePos()");
 	Common::Point mouse = _eventManager->getMousePos();
 	if (_flags.doubleResolution) {
 		mouse.x >>= 1;
@@ -1038,6 +1071,7 @@ int KyraEngine::getShapeSize(const uint8 *shape) {
 }
 
 int KyraEngine::queryGameFlag(int flag) const {
+	debugChannel(9, kDebugMain, "KyraEngine::queryGameFlag(%d)", flag);
 	if (flag < 0 || flag >= kGameFlagBytes * 8) {
 		warning("game flag %d out of range", flag);
 		return 0;
@@ -1046,6 +1080,7 @@ int KyraEngine::queryGameFlag(int flag) const {
 }
 
 int KyraEngine::setGameFlag(int flag) {
+	debugChannel(9, kDebugMain, "KyraEngine::setGameFlag(%d)", flag);
 	if (flag < 0 || flag >= kGameFlagBytes * 8) {
 		warning("game flag %d out of range", flag);
 		return 1;
@@ -1055,6 +1090,7 @@ int KyraEngine::setGameFlag(int flag) {
 }
 
 int KyraEngine::resetGameFlag(int flag) {
+	debugChannel(9, kDebugMain, "KyraEngine::resetGameFlag(%d)", flag);
 	if (flag < 0 || flag >= kGameFlagBytes * 8) {
 		warning("game flag %d out of range", flag);
 		return 0;
@@ -1064,6 +1100,7 @@ int KyraEngine::resetGameFlag(int flag) {
 }
 
 void KyraEngine::fatalWithDialog(const char *message) {
+	debugChannel(9, kDebugMain, "KyraEngine::fatalWithDialog('%s')", message ? message : "");
 	showErrorDialog(message);
 	error("%s", message);
 }

@@ -478,7 +478,7 @@ public:
 	// The 34 game timers, in ticks.
 	void setupTimers();
 	void updateGameTimers();
-	void clearNextEventTickCount() { _timersDue = 0; }
+	void clearNextEventTickCount();
 	void setTimerDelay(int timer, int32 countdown);
 	int16 getTimerDelay(int timer) const;
 	void setTimerCountdown(int timer, int32 countdown);

@@ -189,6 +189,7 @@ bool KyraEngine::saveGame(const char *fileName, const char *saveName) {
 }
 
 bool KyraEngine::readSaveGame(Common::SeekableReadStream &in, SaveGameState &state) {
+	debugChannel(9, kDebugMain, "KyraEngine::readSaveGame(%p, %p)", (const void *)&in, (const void *)&state);
 	if (in.readUint32BE() != MKTAG('K', 'Y', 'R', 'A')) {
 		warning("No Kyrandia 1 savefile header");
 		return false;
@@ -353,6 +354,7 @@ void KyraEngine::loadGame(const char *fileName) {
 }
 
 void KyraEngine::applySaveGame(const SaveGameState &state) {
+	debugChannel(9, kDebugMain, "KyraEngine::applySaveGame(%p)", (const void *)&state);
 	snd_playSoundEffect(kLoadSound);
 	snd_playWanderScoreViaMap(0, 1);
 	// The saved room is entered as if from nowhere: no walk out of the

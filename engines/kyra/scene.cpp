@@ -215,6 +215,7 @@ void KyraEngine::placeCharactersInDefaultRooms() {
 }
 
 const char *KyraEngine::roomName(int sceneId) {
+	debugChannel(9, kDebugMain, "KyraEngine::roomName(%d)", sceneId);
 	KYRA_ASSERT(sceneId >= 0 && sceneId < _roomTableSize);
 	const int nameIndex = _roomTable[sceneId].nameIndex;
 	KYRA_ASSERT(nameIndex < _roomFilenameTableSize);
@@ -313,6 +314,7 @@ void KyraEngine::enterNewScene(int sceneId, int facing, int unk1, int unk2, int 
 }
 
 void KyraEngine::walkOutOfRoom(int sceneId, int facing, int walkOut) {
+	debugChannel(9, kDebugMain, "KyraEngine::walkOutOfRoom(%d, %d, %d)", sceneId, facing, walkOut);
 	const Character &player = _characterList[0];
 	for (const LeaveWalk &walk : kLeaveWalks) {
 		if (walk.from == _currentRoom && walk.to == sceneId) {
@@ -461,13 +463,7 @@ void KyraEngine::initSceneObjectList(int brandonAlive) {
 	for (int i = 0; i < kAnimActors + kAnimSprites + kAnimItems; ++i)
 		objects[i].active = 0;
 
-	AnimObject *player = animator.actors();
-	player->active = 1;
-	animator.setQueue(0);
-	animator.animRefreshNPC(0);
-	player->x2 = player->x1;
-	player->y2 = player->y1;
-	player->refreshFlag = player->bkgdChangeFlag = 1;
+	animator.setupScenePlayerObject();
 
 	for (int c = 1; c <= 4; ++c) {
 		AnimObject *obj = &animator.actors()[c];
@@ -527,6 +523,7 @@ void KyraEngine::initSceneObjectList(int brandonAlive) {
 }
 
 void KyraEngine::darkenRoomPalette() {
+	debugChannel(9, kDebugMain, "KyraEngine::darkenRoomPalette()");
 	uint8 *screenPal = _screen->getPalette(0);
 	const uint8 *roomPal = _screen->getPalette(1);
 	if (_sceneFadeColours && !queryGameFlag(kFlagDarkColours)) {
@@ -537,6 +534,7 @@ void KyraEngine::darkenRoomPalette() {
 }
 
 void KyraEngine::restoreRoomPalette() {
+	debugChannel(9, kDebugMain, "KyraEngine::restoreRoomPalette()");
 	if (!_sceneFadeColours || !_roomColoursLoaded)
 		return;
 	uint8 *screenPal = _screen->getPalette(0);
@@ -548,6 +546,7 @@ void KyraEngine::restoreRoomPalette() {
 }
 
 void KyraEngine::darkenAmigaRoomPalette() {
+	debugChannel(9, kDebugMain, "KyraEngine::darkenAmigaRoomPalette()");
 	uint8 *blackout = _screen->getPalette(kAmigaBlackoutSlot);
 	if (!queryGameFlag(kFlagAmigaKeepBlackoutColours))
 		memset(blackout, 0, kAmigaPaletteSize);
@@ -556,6 +555,7 @@ void KyraEngine::darkenAmigaRoomPalette() {
 }
 
 void KyraEngine::restoreAmigaRoomPalette() {
+	debugChannel(9, kDebugMain, "KyraEngine::restoreAmigaRoomPalette()");
 	uint8 *palette = _screen->getPalette(0);
 	if (_currentRoom == kRoomAmigaHeldColour)
 		memcpy(palette + kAmigaHeldColourByte, _screen->getPalette(kAmigaHeldColourSlot) + kAmigaHeldColourByte,
@@ -709,6 +709,7 @@ void KyraEngine::moveCharacterToPos(int character, int facing, int xpos, int ypo
 }
 
 void KyraEngine::holdWalkTimers(bool hold) {
+	debugChannel(9, kDebugMain, "KyraEngine::holdWalkTimers(%d)", hold);
 	static const int kHeldTimers[] = { kTimerAmulet, kTimerSpecialForm1, kTimerSpecialForm2 };
 	for (int t : kHeldTimers) {
 		if (hold)

@@ -77,6 +77,7 @@ struct CreditsLine {
 } // End of anonymous namespace
 
 bool KyraEngine::playSequenceTable(int id, bool skip) {
+	debugChannel(9, kDebugMain, "KyraEngine::playSequenceTable(%d, %d)", id, skip);
 	int size = 0;
 	const uint8 *data = _staticres->loadRawData(id, size);
 	if (!data || size <= 0) {
@@ -87,6 +88,7 @@ bool KyraEngine::playSequenceTable(int id, bool skip) {
 }
 
 bool KyraEngine::saveSlotExists(int slot) {
+	debugChannel(9, kDebugMain, "KyraEngine::saveSlotExists(%d)", slot);
 	char name[64];
 	snprintf(name, sizeof(name), "%s.%.3d", _target.c_str(), slot);
 	Common::InSaveFile *in = _saveFileManager ? _saveFileManager->openForLoading(name) : 0;

@@ -50,6 +50,7 @@ int sign(int v) {
 } // End of anonymous namespace
 
 uint32 KyraEngine::ticksFromNow(int ticks) const {
+	debugChannel(9, kDebugMain, "KyraEngine::ticksFromNow(%d)", ticks);
 	return _system->getMillis() + ticks * _tickMillis;
 }
 
@@ -93,6 +94,8 @@ void KyraEngine::updateGemFading() {
 // The bead.
 
 void KyraEngine::initBeadState(int x, int y, int destX, int destY, int speed, BeadStep &step) {
+	debugChannel(9, kDebugMain, "KyraEngine::initBeadState(%d, %d, %d, %d, %d, %p)",
+	             x, y, destX, destY, speed, (const void *)&step);
 	step.errorX = step.errorY = 0;
 	step.distanceX = (int16)ABS(destX - x);
 	step.distanceY = (int16)ABS(destY - y);
@@ -104,6 +107,8 @@ void KyraEngine::initBeadState(int x, int y, int destX, int destY, int speed, Be
 }
 
 bool KyraEngine::processBead(int x, int y, int &outX, int &outY, BeadStep &step) {
+	debugChannel(9, kDebugMain, "KyraEngine::processBead(%d, %d, %p, %p, %p)",
+	             x, y, (const void *)&outX, (const void *)&outY, (const void *)&step);
 	if (x == step.destX && y == step.destY)
 		return true;
 	int nx = x, ny = y;
@@ -130,10 +135,12 @@ bool KyraEngine::processBead(int x, int y, int &outX, int &outY, BeadStep &step)
 }
 
 void KyraEngine::saveBeadBackground() {
+	debugChannel(9, kDebugMain, "KyraEngine::saveBeadBackground()");
 	_screen->copyCurPageBlock(_bead.x / 8, _bead.y, _bead.columns, _bead.height, _endSequenceBackUpRect);
 }
 
 void KyraEngine::restoreBeadBackground() {
+	debugChannel(9, kDebugMain, "KyraEngine::restoreBeadBackground()");
 	if (_bead.x == -1 || !_endSequenceBackUpRect)
 		return;
 	_screen->copyFromCurPageBlock(_bead.x / 8, _bead.y, _bead.columns, _bead.height, _endSequenceBackUpRect);
@@ -141,17 +148,20 @@ void KyraEngine::restoreBeadBackground() {
 }
 
 void KyraEngine::drawBeadFrame(int frame) {
+	debugChannel(9, kDebugMain, "KyraEngine::drawBeadFrame(%d)", frame);
 	_screen->drawShape(2, _panPagesTable[frame], _bead.x, _bead.y, 0, 0);
 	_screen->addBitBlitRects(_bead.x, _bead.y, _bead.pixelWidth, _bead.height);
 }
 
 void KyraEngine::drawNextBeadFrame(int limit) {
+	debugChannel(9, kDebugMain, "KyraEngine::drawNextBeadFrame(%d)", limit);
 	drawBeadFrame(_beadShapeIndex);
 	if (++_beadShapeIndex > limit)
 		_beadShapeIndex = 0;
 }
 
 void KyraEngine::moveBeadTo(int x, int y) {
+	debugChannel(9, kDebugMain, "KyraEngine::moveBeadTo(%d, %d)", x, y);
 	restoreBeadBackground();
 	_bead.x = (int16)x;
 	_bead.y = (int16)y;
@@ -159,6 +169,7 @@ void KyraEngine::moveBeadTo(int x, int y) {
 }
 
 bool KyraEngine::handleBeadState() {
+	debugChannel(9, kDebugMain, "KyraEngine::handleBeadState()");
 	const uint32 now = _system->getMillis();
 	switch (_beadState) {
 	case 0:
@@ -292,6 +303,7 @@ bool KyraEngine::handleBeadState() {
 }
 
 void KyraEngine::playFinalFrames(WSAMovieV1 *movie, int x, int y, int from, int to) {
+	debugChannel(9, kDebugMain, "KyraEngine::playFinalFrames(%p, %d, %d, %d, %d)", (const void *)movie, x, y, from, to);
 	if (!movie)
 		return;
 	movie->setX(x);
@@ -311,6 +323,7 @@ void KyraEngine::playFinalFrames(WSAMovieV1 *movie, int x, int y, int from, int 
 // Malcolm.
 
 bool KyraEngine::showMalcolmFrame() {
+	debugChannel(9, kDebugMain, "KyraEngine::showMalcolmFrame()");
 	if (_system->getMillis() < _malcolm.nextTime)
 		return false;
 	_finalA->setX(8);
@@ -324,6 +337,7 @@ bool KyraEngine::showMalcolmFrame() {
 }
 
 bool KyraEngine::handleMalcolmFlag() {
+	debugChannel(9, kDebugMain, "KyraEngine::handleMalcolmFlag()");
 	const uint32 now = _system->getMillis();
 	switch (_malcolmFlag) {
 	case 1:
@@ -427,6 +441,7 @@ bool KyraEngine::handleMalcolmFlag() {
 // Loading and freeing.
 
 void KyraEngine::setupPanPages() {
+	debugChannel(9, kDebugMain, "KyraEngine::setupPanPages()");
 	_screen->loadBitmap("BEAD.CPS", 3, 3, 0);
 	for (int i = 0; i < kPanPages; ++i) {
 		delete[] _panPagesTable[i];
@@ -450,6 +465,7 @@ void KyraEngine::setupPanPages() {
 }
 
 void KyraEngine::freePanPages() {
+	debugChannel(9, kDebugMain, "KyraEngine::freePanPages()");
 	delete[] _endSequenceBackUpRect;
 	_endSequenceBackUpRect = 0;
 	for (uint8 *&shape : _panPagesTable) {
@@ -459,6 +475,7 @@ void KyraEngine::freePanPages() {
 }
 
 void KyraEngine::closeFinalWsa() {
+	debugChannel(9, kDebugMain, "KyraEngine::closeFinalWsa()");
 	delete _finalA;
 	delete _finalB;
 	delete _finalC;
@@ -468,6 +485,7 @@ void KyraEngine::closeFinalWsa() {
 }
 
 WSAMovieV1 *KyraEngine::openFinalMovie(const char *name) {
+	debugChannel(9, kDebugMain, "KyraEngine::openFinalMovie('%s')", name ? name : "");
 	WSAMovieV1 *movie = new WSAMovieV1(this);
 	movie->open(name, 1, 0);
 	if (!movie->opened())
@@ -478,6 +496,7 @@ WSAMovieV1 *KyraEngine::openFinalMovie(const char *name) {
 // The sequence.
 
 bool KyraEngine::seq_playEnd() {
+	debugChannel(9, kDebugMain, "KyraEngine::seq_playEnd()");
 	if (_endSequenceDone || _deathHandler == kDeathHandlerStone)
 		return false;
 	_screen->setCurPage(2);

@@ -139,6 +139,7 @@ const char *requiredTableName(int table) {
 // Frames and shapes.
 
 void KyraEngine::setupShapes123(int table, int count, int flags) {
+	debugChannel(9, kDebugMain, "KyraEngine::setupShapes123(%d, %d, %d)", table, count, flags);
 	int entries = 0;
 	const Shape *shapes = _staticres->loadShapeTable(table, entries);
 	for (int i = kFirstTransformFrame; i <= kLastTransformFrame; ++i) {
@@ -180,6 +181,7 @@ void KyraEngine::setupShapes123(int table, int count, int flags) {
 }
 
 void KyraEngine::freeShapes123() {
+	debugChannel(9, kDebugMain, "KyraEngine::freeShapes123()");
 	for (int i = kFirstTransformFrame; i <= kLastTransformFrame; ++i) {
 		delete[] _shapeTable[i];
 		_shapeTable[i] = 0;
@@ -187,12 +189,14 @@ void KyraEngine::freeShapes123() {
 }
 
 void KyraEngine::showPlayerFrame(int frame) {
+	debugChannel(9, kDebugMain, "KyraEngine::showPlayerFrame(%d)", frame);
 	_characterList[0].animFrame = (uint16)frame;
 	_animator->animRefreshNPC(0);
 	_animator->updateAllObjectShapes();
 }
 
 void KyraEngine::playPlayerFrames(int from, int to, int ticks) {
+	debugChannel(9, kDebugMain, "KyraEngine::playPlayerFrames(%d, %d, %d)", from, to, ticks);
 	const int step = to < from ? -1 : 1;
 	for (int frame = from;; frame += step) {
 		showPlayerFrame(frame);
@@ -203,6 +207,8 @@ void KyraEngine::playPlayerFrames(int from, int to, int ticks) {
 }
 
 void KyraEngine::beginSpecialAnimation(int table, int count, int width, int height, bool checkFlags, int flags) {
+	debugChannel(9, kDebugMain, "KyraEngine::beginSpecialAnimation(%d, %d, %d, %d, %d, %d)",
+	             table, count, width, height, checkFlags, flags);
 	_screen->hideMouse();
 	if (checkFlags)
 		checkSpecialAnimFlags();
@@ -211,6 +217,7 @@ void KyraEngine::beginSpecialAnimation(int table, int count, int width, int heig
 }
 
 void KyraEngine::endSpecialAnimation(bool standAgain) {
+	debugChannel(9, kDebugMain, "KyraEngine::endSpecialAnimation(%d)", standAgain);
 	_animator->resetBrandonAnimSeqSize();
 	if (standAgain)
 		showPlayerFrame(kStandingFrame);
@@ -219,14 +226,17 @@ void KyraEngine::endSpecialAnimation(bool standAgain) {
 }
 
 bool KyraEngine::finalSceneBlocksMagic() const {
+	debugChannel(9, kDebugMain, "KyraEngine::finalSceneBlocksMagic()");
 	return _currentRoom == kFinalScene && (_beadState == 4 || _beadState == 6);
 }
 
 void KyraEngine::playerSays(int table, int index, int voice) {
+	debugChannel(9, kDebugMain, "KyraEngine::playerSays(%d, %d, %d)", table, index, voice);
 	characterSays(voice, listString(table, index), 0, -2);
 }
 
 const char *KyraEngine::listString(int table, int index) {
+	debugChannel(9, kDebugMain, "KyraEngine::listString(%d, %d)", table, index);
 	int count = 0;
 	const char *const *strings = _staticres->loadStrings(table, count);
 	const char *name = requiredTableName(table);
@@ -368,6 +378,7 @@ void KyraEngine::seq_winterScroll1() {
 }
 
 void KyraEngine::setInvisibleLevel(int level) {
+	debugChannel(9, kDebugMain, "KyraEngine::setInvisibleLevel(%d)", level);
 	_brandonTint = (int16)level;
 	_animator->animRefreshNPC(0);
 	_animator->updateAllObjectShapes();
@@ -407,6 +418,7 @@ void KyraEngine::seq_makeBrandonNormal() {
 }
 
 void KyraEngine::wispPalette(int winterPalette) {
+	debugChannel(9, kDebugMain, "KyraEngine::wispPalette(%d)", winterPalette);
 	if (inRooms(kWinterRooms, _currentRoom))
 		_screen->fadeSpecialPalette(winterPalette, 234, 13, 4);
 	else if (inRooms(kCaveRooms, _currentRoom))
@@ -517,6 +529,7 @@ void KyraEngine::seq_fillFlaskWithWater(int item, int type) {
 // The amulet's jewels.
 
 void KyraEngine::drawJewelShapes(const uint16 *shapes, int jewel, int page) {
+	debugChannel(9, kDebugMain, "KyraEngine::drawJewelShapes(%p, %d, %d)", (const void *)shapes, jewel, page);
 	const JewelPlace &place = kJewelPlaces[CLIP(jewel, 0, 5)];
 	for (int i = 0; shapes[i] != kEndOfShapes && !_quitRequested; ++i) {
 		_screen->drawShape(page, shapeTableEntry(shapes[i]), place.x, place.y, 0, 0);
@@ -547,6 +560,7 @@ void KyraEngine::seq_createAmuletJewel(int jewel, int page, int noSound, int dra
 }
 
 void KyraEngine::drawJewelPress(int jewel, int empty) {
+	debugChannel(9, kDebugMain, "KyraEngine::drawJewelPress(%d, %d)", jewel, empty);
 	const JewelPlace &place = kJewelPlaces[CLIP(jewel, 0, 5)];
 	_screen->hideMouse();
 	snd_playSoundEffect(kJewelPressSound);
@@ -559,6 +573,7 @@ void KyraEngine::drawJewelPress(int jewel, int empty) {
 }
 
 void KyraEngine::drawJewelsFadeOutStart() {
+	debugChannel(9, kDebugMain, "KyraEngine::drawJewelsFadeOutStart()");
 	for (int k = 0; kJewelFading[1][k] != kEndOfShapes && !_quitRequested; ++k) {
 		for (int jewel : kJewelFadeOrder)
 			if (queryGameFlag(kFirstJewelFlag + jewel))
@@ -569,6 +584,7 @@ void KyraEngine::drawJewelsFadeOutStart() {
 }
 
 void KyraEngine::drawJewelsFadeOutEnd(int jewel) {
+	debugChannel(9, kDebugMain, "KyraEngine::drawJewelsFadeOutEnd(%d)", jewel);
 	int recovery = kAmuletRecoveryTicks;
 	if (jewel == 3)
 		recovery = inRooms(kFarRooms, _characterList[0].sceneId) ? kWispJewelRecoveryFar : kWispJewelRecovery;

@@ -220,10 +220,12 @@ bool KyraEngine::snd_voiceIsPlaying() {
 }
 
 bool KyraEngine::speechEnabled() const {
+	debugChannel(9, kDebugMain, "KyraEngine::speechEnabled()");
 	return _flags.speech && (_voiceSetting == 1 || _voiceSetting == 2);
 }
 
 bool KyraEngine::textEnabled() const {
+	debugChannel(9, kDebugMain, "KyraEngine::textEnabled()");
 	return !_flags.speech || _voiceSetting == 0 || _voiceSetting == 2;
 }
 

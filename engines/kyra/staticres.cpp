@@ -542,10 +542,12 @@ static void copyStaticTable(StaticResource *tables, const Row *rows, int count, 
 }
 
 Room *KyraEngine::room(int index) {
+	debugChannel(9, kDebugMain, "KyraEngine::room(%d)", index);
 	return index >= 0 && index < _roomTableSize ? &_roomTable[index] : 0;
 }
 
 const Shape *KyraEngine::defaultShape(int index) const {
+	debugChannel(9, kDebugMain, "KyraEngine::defaultShape(%d)", index);
 	return index >= 0 && index < _defaultShapeTableSize ? &_defaultShapeTable[index] : 0;
 }
 

@@ -250,6 +250,8 @@ void KyraEngine::drawSentenceCommand(const char *sentence, int color) {
 }
 
 void KyraEngine::updateSentenceCommand(const char *str1, const char *str2, int color) {
+	debugChannel(9, kDebugMain, "KyraEngine::updateSentenceCommand('%s', '%s', %d)",
+	             str1 ? str1 : "", str2 ? str2 : "", color);
 	char sentence[kSentenceBuffer];
 	snprintf(sentence, sizeof(sentence), "%s%s", str1 ? str1 : "", str2 ? str2 : "");
 	drawSentenceCommand(sentence, color);
@@ -257,6 +259,7 @@ void KyraEngine::updateSentenceCommand(const char *str1, const char *str2, int c
 }
 
 void KyraEngine::updateTextFade() {
+	debugChannel(9, kDebugMain, "KyraEngine::updateTextFade()");
 	if (!_textFadePending)
 		return;
 	bool finished = false;
@@ -297,6 +300,7 @@ const uint16 kTalkFrames[5] = { 16, 50, 86, 0, 0 };
 } // End of anonymous namespace
 
 int KyraEngine::findChatPartner() {
+	debugChannel(9, kDebugMain, "KyraEngine::findChatPartner()");
 	for (int c = 1; c <= 4; ++c)
 		if (_characterList[c].sceneId == _characterList[0].sceneId)
 			return c;
@@ -304,6 +308,7 @@ int KyraEngine::findChatPartner() {
 }
 
 void KyraEngine::savePartnerFrame(int partner) {
+	debugChannel(9, kDebugMain, "KyraEngine::savePartnerFrame(%d)", partner);
 	_chatCharNum = 0;
 	if (partner >= 1 && partner <= 4)
 		_partnerFrameBackup = _characterList[partner].animFrame;
@@ -314,6 +319,7 @@ void KyraEngine::savePartnerFrame(int partner) {
 }
 
 void KyraEngine::restorePartnerFrame(int partner) {
+	debugChannel(9, kDebugMain, "KyraEngine::restorePartnerFrame(%d)", partner);
 	_chatCharNum = 0xFF;
 	if (partner >= 1 && partner <= 4) {
 		_characterList[partner].animFrame = _partnerFrameBackup;
@@ -326,6 +332,7 @@ void KyraEngine::restorePartnerFrame(int partner) {
 }
 
 bool KyraEngine::initCharacterChat(int8 charNum) {
+	debugChannel(9, kDebugMain, "KyraEngine::initCharacterChat(%d)", charNum);
 	bool began = false;
 	if (_chatCharNum == 0xFF) {
 		_chatCharNum = 0;
@@ -347,6 +354,7 @@ bool KyraEngine::initCharacterChat(int8 charNum) {
 }
 
 void KyraEngine::endCharacterChat(int8 charNum, int16 convoInitialized) {
+	debugChannel(9, kDebugMain, "KyraEngine::endCharacterChat(%d, %d)", charNum, convoInitialized);
 	_speakerCharNum = -1;
 	if (charNum > 4 && charNum < 11)
 		warning("STUB: endCharacterChat() for high charnums");
@@ -360,6 +368,8 @@ void KyraEngine::endCharacterChat(int8 charNum, int16 convoInitialized) {
 }
 
 void KyraEngine::waitForChatToFinish(int vocFile, int16 chatDuration, const char *chatStr, uint8 charNum) {
+	debugChannel(9, kDebugMain, "KyraEngine::waitForChatToFinish(%d, %d, '%s', %d)",
+	             vocFile, chatDuration, chatStr ? chatStr : "", charNum);
 	const bool show = textEnabled();
 	const uint32 headStop = _system->getMillis() + 8 * (uint32)strlen(chatStr) * _tickMillis;
 	// A release without speech has nothing to listen to: its texts are

@@ -69,6 +69,7 @@ const AmuletJewel kAmuletJewels[] = {
 } // End of anonymous namespace
 
 bool KyraEngine::checkTimer(int timer) const {
+	debugChannel(9, kDebugMain, "KyraEngine::checkTimer(%d)", timer);
 	if (timer < 0 || timer >= kTimerCount) {
 		warning("game timer %d does not exist", timer);
 		return false;
@@ -87,7 +88,13 @@ void KyraEngine::setupTimers() {
 	_timersDue = 0;
 }
 
+void KyraEngine::clearNextEventTickCount() {
+	debugChannel(9, kDebugMain, "KyraEngine::clearNextEventTickCount()");
+	_timersDue = 0;
+}
+
 void KyraEngine::updateGameTimers() {
+	debugChannel(9, kDebugMain, "KyraEngine::updateGameTimers()");
 	const uint32 now = _system->getMillis();
 	if (now < _timersDue)
 		return;
@@ -104,15 +111,18 @@ void KyraEngine::updateGameTimers() {
 }
 
 void KyraEngine::setTimerDelay(int timer, int32 countdown) {
+	debugChannel(9, kDebugMain, "KyraEngine::setTimerDelay(%d, %d)", timer, (int)countdown);
 	if (checkTimer(timer))
 		_timers[timer].countdown = countdown;
 }
 
 int16 KyraEngine::getTimerDelay(int timer) const {
+	debugChannel(9, kDebugMain, "KyraEngine::getTimerDelay(%d)", timer);
 	return checkTimer(timer) ? (int16)_timers[timer].countdown : 0;
 }
 
 void KyraEngine::setTimerCountdown(int timer, int32 countdown) {
+	debugChannel(9, kDebugMain, "KyraEngine::setTimerCountdown(%d, %d)", timer, (int)countdown);
 	if (!checkTimer(timer))
 		return;
 	_timers[timer].countdown = countdown;
@@ -123,20 +133,24 @@ void KyraEngine::setTimerCountdown(int timer, int32 countdown) {
 }
 
 void KyraEngine::enableTimer(int timer) {
+	debugChannel(9, kDebugMain, "KyraEngine::enableTimer(%d)", timer);
 	if (checkTimer(timer))
 		_timers[timer].active = 1;
 }
 
 void KyraEngine::disableTimer(int timer) {
+	debugChannel(9, kDebugMain, "KyraEngine::disableTimer(%d)", timer);
 	if (checkTimer(timer))
 		_timers[timer].active = 0;
 }
 
 void KyraEngine::setTextFadeTimerCountdown(int16 seconds) {
+	debugChannel(9, kDebugMain, "KyraEngine::setTextFadeTimerCountdown(%d)", seconds);
 	setTimerCountdown(kTimerTextFade, seconds * 60);
 }
 
 void KyraEngine::setWalkspeed(uint8 speed) {
+	debugChannel(9, kDebugMain, "KyraEngine::setWalkspeed(%d)", speed);
 	if (speed >= ARRAYSIZE(kWalkSpeeds))
 		error("Assertion failed speed < 5 (%s, %d)", __FILE__, __LINE__);
 	setTimerDelay(kTimerPlayerWalk, kWalkSpeeds[speed]);
@@ -186,6 +200,7 @@ void KyraEngine::updateAnimFlag2(int timerNum) {
 }
 
 void KyraEngine::checkSpecialAnimFlags() {
+	debugChannel(9, kDebugMain, "KyraEngine::checkSpecialAnimFlags()");
 	// The player turns back from an expired form; the amulet's glow
 	// follows either return.
 	if (_brandonStatusBits & kBrandonSpecialForm1) {

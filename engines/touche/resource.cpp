@@ -262,6 +262,7 @@ bool ToucheEngine::res_loadImageAt(int type, int num, byte *dst, uint32 capacity
 }
 
 void ToucheEngine::res_openArchive() {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_openArchive()");
 	if (!_dataFile.open("TOUCHE.DAT"))
 		error("Unable to open 'TOUCHE.DAT' for reading");
 	// Asking the file for its size moves its position twice and costs reads;
@@ -310,6 +311,7 @@ void ToucheEngine::res_checkEpisode(int num) {
 }
 
 void ToucheEngine::res_closeArchive() {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_closeArchive()");
 	_resourceTablesRead = false;
 	_dataFile.close();
 	_dataFileSize = 0;
@@ -318,6 +320,7 @@ void ToucheEngine::res_closeArchive() {
 }
 
 void ToucheEngine::res_allocateBuffers() {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_allocateBuffers()");
 	_dataFile.seek(2);
 	_headerBackdropWidth = _dataFile.readUint16LE();
 	_headerBackdropHeight = _dataFile.readUint16LE();
@@ -351,6 +354,7 @@ void ToucheEngine::res_allocateBuffers() {
 }
 
 void ToucheEngine::res_freeBuffers() {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_freeBuffers()");
 	_globalTexts.clear();
 	delete[] _backdropPixels;
 	_backdropPixels = 0;
@@ -402,6 +406,7 @@ void ToucheEngine::res_loadSound(int priority, int num) {
 }
 
 void ToucheEngine::res_stopSoundEffect() {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_stopSoundEffect()");
 	if (_mixer)
 		_mixer->stopHandle(_soundHandle);
 }
@@ -553,6 +558,7 @@ void ToucheEngine::res_loadImage(int num, byte *dst) {
 }
 
 void ToucheEngine::res_trimImage(byte *image, int width, int height) {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_trimImage() w=%d h=%d", width, height);
 	int h = 0;
 	while (h < height && image[h * width] != 64 && image[h * width] != 255)
 		++h;

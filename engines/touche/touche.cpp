@@ -634,6 +634,9 @@ void ToucheEngine::buildSpriteScalingTable(int zoomFactor, int zoomValue) {
 		zoomValue = 500;
 	if (zoomValue == 0)
 		zoomValue = 1;
+	// The tables hold 500 destination offsets each way.
+	if (zoomFactor >= 500)
+		TOUCHE_ASSERTION_WARNING("j < 500");
 	zoomFactor = CLIP(zoomFactor, 0, 499);
 	memset(_scaledOffsets, 0, sizeof(_scaledOffsets));
 	const int scaleInc = zoomFactor * 256 / zoomValue;

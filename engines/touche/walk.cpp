@@ -321,11 +321,13 @@ void ToucheEngine::buildWalkPointsList(int keyChar) {
 	key->lastZ = last.z;
 	key->lastWalkNum = -1;
 	key->pathIndex = 0;
-	if (key->walkNum != -1 && key->walkNum < (int)_programWalksTable.size() && list[1] != -1) {
-		const ProgramWalkRecord &w = _programWalksTable[key->walkNum];
-		const int p1 = walkEnd(w.point1), p2 = walkEnd(w.point2);
-		if ((p1 == key->pointNum && p2 == list[1]) || (p2 == key->pointNum && p1 == list[1]))
-			key->pathIndex = 1;
+	if (key->walkNum != -1 && list[1] != -1) {
+		// The walk lookup reports a walk past the table; the list stands.
+		if (const ProgramWalkRecord *w = walkAt(key->walkNum)) {
+			const int p1 = walkEnd(w->point1), p2 = walkEnd(w->point2);
+			if ((p1 == key->pointNum && p2 == list[1]) || (p2 == key->pointNum && p1 == list[1]))
+				key->pathIndex = 1;
+		}
 	}
 }
 
@@ -704,6 +706,9 @@ void ToucheEngine::updateKeyCharWalkPath(KeyChar *key, int16 dx, int16 dy, int16
 			key->pathIndex = 0;
 		}
 		const int16 point = key->pathPoints[key->pathIndex];
+		// The entry headed for, -1 on the way to the final target: a
+		// follower stops re-planning once its leader's is -1.
+		key->walkBox = point;
 		int tx, ty, tz;
 		const bool finalTarget = point == -1;
 		if (finalTarget) {
@@ -721,7 +726,6 @@ void ToucheEngine::updateKeyCharWalkPath(KeyChar *key, int16 dx, int16 dy, int16
 				key->pathIndex = 0;
 				return;
 			}
-			key->walkBox = point;
 			tx = p->x;
 			ty = p->y;
 			tz = p->z;

@@ -930,11 +930,8 @@ TEST(AgiViewTest, TheLoopFollowsTheDirectionAsTheVersionAllows) {
 	}
 }
 
-// The version that reads every loop count from the four-loop table names
-// loop 1 for a leftward move of a one-loop view: that is the loop count,
-// taken as loop 0, and setting it keeps the cel on the picture again.
-TEST(AgiViewTest, ALoopEqualToTheCountIsSetAsLoopZeroWhenTheDirectionNamesIt) {
-	GameRig rig;
+// A 0x3086 game whose view 6 has one loop, on object 1 (all counters 1).
+Agi::ViewTableEntry *oneLoopObject(GameRig &rig, Agi::AgiEngine *&vm) {
 	GameSpec game;
 	game.logics[0].code = { 0x00 };
 	ViewSpec single;
@@ -942,7 +939,7 @@ TEST(AgiViewTest, ALoopEqualToTheCountIsSetAsLoopZeroWhenTheDirectionNamesIt) {
 	game.views[6] = single;
 	rig.write(game);
 	testing::internal::CaptureStdout();
-	Agi::AgiEngine *vm = rig.create();
+	vm = rig.create();
 	if (vm) {
 		vm->initGameState();
 		vm->setEmulatedVersion(0x3086);
@@ -950,11 +947,23 @@ TEST(AgiViewTest, ALoopEqualToTheCountIsSetAsLoopZeroWhenTheDirectionNamesIt) {
 		memset(vm->_game.sbuf, 0x4F, 160 * 168);
 	}
 	testing::internal::GetCapturedStdout();
-	ASSERT_TRUE(vm);
+	if (!vm)
+		return nullptr;
 	Agi::ViewTableEntry *v = &vm->_game.viewTable[1];
 	v->entry = 1;
 	v->stepInterval = v->stepCountdown = v->cycleInterval = v->cycleCountdown = v->stepSize = 1;
 	vm->setView(v, 6);
+	return v;
+}
+
+// The version that reads every loop count from the four-loop table names
+// loop 1 for a leftward move of a one-loop view: that is the loop count,
+// taken as loop 0, and setting it keeps the cel on the picture again.
+TEST(AgiViewTest, ALoopEqualToTheCountIsSetAsLoopZeroWhenTheDirectionNamesIt) {
+	GameRig rig;
+	Agi::AgiEngine *vm = nullptr;
+	Agi::ViewTableEntry *v = oneLoopObject(rig, vm);
+	ASSERT_TRUE(v);
 	ASSERT_EQ(1, v->numLoops);
 	vm->_game.horizon = 36;
 	v->xPos = v->prevX = 60;
@@ -969,6 +978,35 @@ TEST(AgiViewTest, ALoopEqualToTheCountIsSetAsLoopZeroWhenTheDirectionNamesIt) {
 	EXPECT_EQ(60, v->xPos);
 	EXPECT_EQ(37, v->yPos);
 	EXPECT_EQ(0, vm->getVar(Agi::vBorderTouchObj));
+}
+
+// The same version names loops 3 and 2 for moves up and down: a one-loop
+// view has neither, and the refused turn reports its assertion instead of
+// passing over it in silence.
+TEST(AgiViewTest, ATurnToALoopPastTheViewsLoopsReportsItsAssertion) {
+	struct Case {
+		const char *name;
+		int direction;
+	};
+	const Case cases[] = { { "up names loop 3", 1 }, { "down names loop 2", 5 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		Agi::AgiEngine *vm = nullptr;
+		Agi::ViewTableEntry *v = oneLoopObject(rig, vm);
+		ASSERT_TRUE(v);
+		ASSERT_EQ(1, v->numLoops);
+		v->xPos = v->prevX = 60;
+		v->yPos = v->prevY = 100;
+		v->flags |= Agi::fAnimated | Agi::fDrawn | Agi::fUpdating;
+		v->direction = (uint8)c.direction;
+		testing::internal::CaptureStderr();
+		vm->updateScreenObjects();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(std::regex_search(warnings, std::regex("Assertion failed v->numLoops >= n \\(.*view\\.cpp, [0-9]+\\)")))
+		    << warnings;
+		EXPECT_EQ(0, v->currentLoop);
+	}
 }
 
 } // namespace

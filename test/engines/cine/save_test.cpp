@@ -813,4 +813,38 @@ TEST(CineSystemMenuRigTest, OperationStealthsRightButtonOnASlotSavesNothing) {
 	Cine::exitRequested = 0;
 }
 
+// The menu pumps the events once and then reads the mouse until no button
+// is held, pumping only between two reads: with no button down it is on
+// the screen after the frames of that one pump.
+TEST(CineSystemMenuRigTest, TheMenuShowsAfterOnePumpOfEvents) {
+	Rig rig(Cine::GType_FW, Common::kPlatformAmiga);
+	Cine::allowPlayerInput = 1;
+	Cine::disableSystemMenu = 0;
+	Cine::menuOpen = 0;
+	Cine::exitRequested = 0;
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 40, 40));
+	rig.engine->pumpEvents(0);
+	// A blank screen, whatever an earlier menu left on it.
+	Cine::clearPage(Cine::workPage);
+	Cine::showWorkPage();
+	rig.system->updateScreen();
+	int waits = 0, waitsBeforeMenu = -1;
+	rig.system->setDelayHook([&](uint) {
+		for (int y = 40; y < 150 && waitsBeforeMenu < 0; ++y)
+			if (rig.system->screenPixel(100, y) != rig.system->screenPixel(100, 199))
+				waitsBeforeMenu = waits;
+		++waits;
+		if (waits == 60)
+			rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 300, 190));
+		if (waits == 3000)
+			rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	});
+	Cine::runSystemMenu();
+	rig.system->setDelayHook(nullptr);
+	EXPECT_LT(waits, 3000) << "the click outside the menu closed it";
+	EXPECT_EQ(7, waitsBeforeMenu) << "frames passed before the menu was shown";
+	EXPECT_EQ(0, Cine::menuOpen);
+	Cine::exitRequested = 0;
+}
+
 } // End of anonymous namespace

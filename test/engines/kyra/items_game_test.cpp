@@ -9,6 +9,7 @@
 #include "engines/kyra/staticres.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/main_trace.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -390,6 +391,50 @@ TEST(Kyra1ItemsTest, TheLowestRowsOfTheRoomAnswerClicksByWhatThePointerHolds) {
 		EXPECT_EQ(c.withItem ? 3 : -1, e.mouseItem()) << what;
 		EXPECT_TRUE(placesOf(e, 5, 3).empty()) << what << ": nothing was dropped";
 	}
+}
+
+// The item operations name themselves on the "Main" channel at level 9,
+// each one on its own.
+TEST(Kyra1ItemsTest, TheItemOperationsTraceTheirNamesOnTheMainChannel) {
+	Kyra1Game game;
+	playInFirstRoom(game, [&](GameDriver &, Kyra::KyraEngine &e) {
+		const int room = e.currentRoom();
+		int place = 0;
+		expectEachTracesItsName({
+			{ "KyraEngine::setMouseItem(", [&] { e.setMouseItem(-1); } },
+			{ "KyraEngine::createMouseItem(", [&] { e.createMouseItem(6); } },
+			{ "KyraEngine::findFreeItemInScene(", [&] { place = e.findFreeItemInScene(room); } },
+			{ "KyraEngine::countItemsInScene(", [&] { e.countItemsInScene(room); } },
+			{ "KyraEngine::addItemToRoom(", [&] { e.addItemToRoom(room, 5, place, 100, 100); } },
+			{ "KyraEngine::exchangeItemWithMouseItem(", [&] { e.exchangeItemWithMouseItem(room, place); } },
+			{ "KyraEngine::findItemAtPos(", [&] { e.findItemAtPos(0, 0); } },
+			{ "KyraEngine::clearNoDropRects(", [&] { e.clearNoDropRects(); } },
+			{ "KyraEngine::addToNoDropRects(", [&] { e.addToNoDropRects(0, 0, 1, 1); } },
+			{ "KyraEngine::checkNoDropRects(", [&] { e.checkNoDropRects(200, 10); } },
+			{ "KyraEngine::isDropable(", [&] { e.isDropable(100, 100); } },
+			{ "KyraEngine::dropItem(", [&] { e.dropItem(1, 7, 100, 100, 0); } },
+			{ "KyraEngine::setupSceneItems(", [&] { e.setupSceneItems(); } },
+			{ "KyraEngine::placeItemInGenericMapScene(", [&] { e.placeItemInGenericMapScene(8, 5); } },
+			{ "KyraEngine::updatePlayerItemsForScene(", [&] { e.updatePlayerItemsForScene(); } },
+			{ "KyraEngine::drawInventorySlots(", [&] { e.drawInventorySlots(0); } },
+			{ "KyraEngine::specialMouseItemFX(", [&] { e.specialMouseItemFX(173, 100, 50, 0, 0, 35, 9); } },
+			{ "KyraEngine::processSpecialMouseItemFX(", [&] { e.processSpecialMouseItemFX(173, 100, 50, 69, 35, 9); } },
+			{ "KyraEngine::backUpItemRect0(", [&] { e.backUpItemRect0(0, 0); } },
+			{ "KyraEngine::restoreItemRect0(", [&] { e.restoreItemRect0(0, 0); } },
+			{ "KyraEngine::backUpItemRect1(", [&] { e.backUpItemRect1(0, 0); } },
+			{ "KyraEngine::restoreItemRect1(", [&] { e.restoreItemRect1(0, 0); } },
+			{ "KyraEngine::itemSpecialFX(", [&] { e.itemSpecialFX(100, 100, 7); } },
+			{ "KyraEngine::itemSpecialFX1(", [&] { e.itemSpecialFX1(100, 100, 41); } },
+			{ "KyraEngine::itemSpecialFX2(", [&] { e.itemSpecialFX2(100, 100, 7); } },
+			{ "KyraEngine::wipeDownMouseItem(", [&] { e.wipeDownMouseItem(100, 100); } },
+			{ "KyraEngine::destroyMouseItem(", [&] { e.destroyMouseItem(); } },
+			{ "KyraEngine::itemShapeAlias(5)", [&] { Kyra::KyraEngine::itemShapeAlias(5); } },
+			{ "KyraEngine::itemShape(5)", [&] { e.itemShape(5); } },
+			{ "KyraEngine::itemName(5)", [&] { e.itemName(5); } },
+			{ "KyraEngine::inventorySlotX(2)", [&] { Kyra::KyraEngine::inventorySlotX(2); } },
+			{ "KyraEngine::inventorySlotY(2)", [&] { Kyra::KyraEngine::inventorySlotY(2); } },
+		});
+	});
 }
 
 } // End of anonymous namespace

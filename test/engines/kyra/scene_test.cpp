@@ -359,6 +359,79 @@ TEST(Kyra1WorldRecordTest, TheRoomRecordMarksItemsThatWaitForAPlaceAsPlacePendin
 	});
 }
 
+// The room's object list takes the player's object from the player as it
+// stands: its frame, unchanged. Moving the special form on by a frame and
+// the frame 88 of status bit 3 belong to the player's refresh, not to the
+// room entry.
+TEST(Kyra1RoomEntryTest, TheSceneListShowsThePlayersFrameAsItStands) {
+	enum { kStatusFrame88 = 1 << 3 };
+	Kyra1Game game;
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		Kyra::ScreenAnimator &animator = *e.animator();
+		Kyra::Character &player = e.character(0);
+		const uint16 bits = e.brandonStatusBits();
+		const uint16 frame = player.animFrame;
+
+		// The special form with a frame step due.
+		e.setBrandonStatusBits(Kyra::kBrandonSpecialForm1);
+		animator._brandonFormFrame = 115;
+		player.animFrame = 114;
+		e.updateAnimFlag1(32);
+		ASSERT_EQ(1, e.statusBit1StepPending());
+		e.initSceneObjectList(1);
+		EXPECT_EQ(114, animator.actors()[0].frameNumber);
+		EXPECT_EQ(114, player.animFrame);
+		EXPECT_EQ(115, animator._brandonFormFrame) << "the form's frame does not move on at the room entry";
+		EXPECT_EQ(1, e.statusBit1StepPending()) << "the step stays due";
+
+		e.setBrandonStatusBits(kStatusFrame88);
+		player.animFrame = 7;
+		e.initSceneObjectList(1);
+		EXPECT_EQ(7, animator.actors()[0].frameNumber);
+		EXPECT_EQ(7, player.animFrame);
+
+		e.setBrandonStatusBits(bits);
+		player.animFrame = frame;
+	});
+}
+
+// The engine's own bookkeeping (game flags, the pointer, waits, clicks,
+// the settings) and the room's palette and records name themselves on the
+// "Main" channel at level 9, each one on its own.
+TEST(Kyra1RoomEntryTest, TheEngineAndRoomOperationsTraceTheirNamesOnTheMainChannel) {
+	Kyra1Game game;
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		const int room = e.currentRoom();
+		const int flag = e.queryGameFlag(0x50);
+		expectEachTracesItsName({
+			{ "KyraEngine::queryGameFlag(80)", [&] { e.queryGameFlag(0x50); } },
+			{ "KyraEngine::setGameFlag(80)", [&] { e.setGameFlag(0x50); } },
+			{ "KyraEngine::resetGameFlag(80)", [&] { e.resetGameFlag(0x50); } },
+			{ "KyraEngine::getMousePos()", [&] { e.getMousePos(); } },
+			{ "KyraEngine::updateMousePointer(1)", [&] { e.updateMousePointer(true); } },
+			{ "KyraEngine::checkForNPCScriptRun(", [&] { e.checkForNPCScriptRun(0, 0); } },
+			{ "KyraEngine::hasClickedOnExit(3, 4)", [&] { Kyra::KyraEngine::hasClickedOnExit(3, 4); } },
+			{ "KyraEngine::delay(0, 0, 0)", [&] { e.delay(0); } },
+			{ "KyraEngine::waitTicks(0)", [&] { e.waitTicks(0); } },
+			{ "KyraEngine::delayUntil(", [&] { e.delayUntil(0); } },
+			{ "KyraEngine::processInput()", [&] { e.processInput(); } },
+			{ "KyraEngine::findFreeSaveSlot()", [&] { e.findFreeSaveSlot(); } },
+			{ "KyraEngine::registerGuiDefaults()", [&] { e.registerGuiDefaults(); } },
+			{ "KyraEngine::loadGuiSettings()", [&] { e.loadGuiSettings(); } },
+			{ "KyraEngine::speechEnabled()", [&] { e.speechEnabled(); } },
+			{ "KyraEngine::textEnabled()", [&] { e.textEnabled(); } },
+			{ "KyraEngine::room(", [&] { e.room(room); } },
+			{ "KyraEngine::defaultShape(0)", [&] { e.defaultShape(0); } },
+			{ "KyraEngine::roomName(", [&] { e.roomName(room); } },
+			{ "KyraEngine::holdWalkTimers(0)", [&] { e.holdWalkTimers(false); } },
+			{ "KyraEngine::darkenRoomPalette()", [&] { e.darkenRoomPalette(); } },
+			{ "KyraEngine::restoreRoomPalette()", [&] { e.restoreRoomPalette(); } },
+		});
+		if (flag)
+			e.setGameFlag(0x50);
+	});
+}
+
 // The walk and the path planner it stands on name themselves on the "Main"
 // channel at level 9, each one on its own.
 TEST(Kyra1RoomEntryTest, TheWalkAndPathOperationsTraceTheirNamesOnTheMainChannel) {

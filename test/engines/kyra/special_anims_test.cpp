@@ -8,6 +8,7 @@
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
+#include "test/engines/kyra/main_trace.h"
 #include "engines/kyra/sprites.h"
 #include "engines/kyra/text.h"
 #include "test/engines/kyra/kyra1_game.h"
@@ -877,6 +878,18 @@ TEST(Kyra1FinalSceneTest, DispellingTheHoveringBeadDrawsMalcolmsRemark) {
 	EXPECT_EQ(std::vector<int>({ 10, 11, 3, 4 }), std::vector<int>(run.malcolm.begin() + ten, run.malcolm.begin() + ten + 4));
 	EXPECT_EQ(7, run.malcolm[ten - 1]) << "dispelled while the bead hovered";
 	EXPECT_NE(8, e.deathHandler());
+}
+
+// The special animations' own operations name themselves on the "Main"
+// channel at level 9, each one on its own.
+TEST(Kyra1SpecialAnimTest, TheSpecialAnimationOperationsTraceTheirNamesOnTheMainChannel) {
+	inFirstRoom([&](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &) {
+		expectEachTracesItsName({
+			{ "KyraEngine::freeShapes123()", [&] { e.freeShapes123(); } },
+			{ "KyraEngine::setupPanPages()", [&] { e.setupPanPages(); } },
+			{ "KyraEngine::freePanPages()", [&] { e.freePanPages(); } },
+		});
+	});
 }
 
 } // End of anonymous namespace

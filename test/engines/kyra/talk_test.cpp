@@ -13,6 +13,7 @@
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/picture_writer.h"
 #include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/main_trace.h"
 #include "test/engines/kyra/voice_writer.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
@@ -448,6 +449,26 @@ TEST_F(TalkTest, ObjectsComeOffTheSceneWithOrWithoutThePlayer) {
 	callGameFunction(*engine, module, state, kFnRestoreAllObjectBackgrounds, { 0 });
 	engine->scriptInterpreter()->unload(&module);
 	EXPECT_EQ(0, drawn()) << "everything came off";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The operations a speech and the sentence line are made of name
+// themselves on the "Main" channel at level 9, each one on its own.
+TEST_F(TalkTest, TheSpeechAndSentenceOperationsTraceTheirNamesOnTheMainChannel) {
+	clockMovesOnReads();
+	expectEachTracesItsName({
+		{ "KyraEngine::waitForChatToFinish(", [&] { engine->waitForChatToFinish(-1, 1, "AAA", 0); } },
+		{ "KyraEngine::initCharacterChat(", [&] { engine->initCharacterChat(0); } },
+		{ "KyraEngine::endCharacterChat(", [&] { engine->endCharacterChat(0, 1); } },
+		{ "KyraEngine::findChatPartner(", [&] { engine->findChatPartner(); } },
+		{ "KyraEngine::savePartnerFrame(", [&] { engine->savePartnerFrame(1); } },
+		{ "KyraEngine::restorePartnerFrame(", [&] { engine->restorePartnerFrame(1); } },
+		{ "KyraEngine::updateSentenceCommand(", [&] { engine->updateSentenceCommand("A", "B", 15); } },
+		{ "KyraEngine::updateTextFade(", [&] { engine->updateTextFade(); } },
+	});
 }
 
 } // End of anonymous namespace

@@ -6,6 +6,7 @@
 #include "engines/kyra/screen.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/main_trace.h"
 
 #include <string.h>
 
@@ -174,6 +175,22 @@ TEST(AmuletTimerTest, TheAmuletGlowsWithTheJewelsTheFlagsShow) {
 	// Jewel 2 is not shown: its place keeps the panel.
 	EXPECT_EQ(0, screen.getPagePixel(0, 275 + 5, 170 + 5));
 	EXPECT_EQ(screen.getPagePixel(10, 5, 5), rig.system.screenPixel(231 + 5, 170 + 5));
+}
+
+// The timer operations the world frame, the scripts and the walk call name
+// themselves on the "Main" channel at level 9, each one on its own.
+TEST_F(TimerTest, TheTimerOperationsTraceTheirNamesOnTheMainChannel) {
+	expectEachTracesItsName({
+		{ "KyraEngine::updateGameTimers(", [&] { engine.updateGameTimers(); } },
+		{ "KyraEngine::clearNextEventTickCount(", [&] { engine.clearNextEventTickCount(); } },
+		{ "KyraEngine::setTimerDelay(", [&] { engine.setTimerDelay(20, 7200); } },
+		{ "KyraEngine::getTimerDelay(", [&] { engine.getTimerDelay(20); } },
+		{ "KyraEngine::setTimerCountdown(", [&] { engine.setTimerCountdown(20, 7200); } },
+		{ "KyraEngine::enableTimer(", [&] { engine.enableTimer(20); } },
+		{ "KyraEngine::disableTimer(", [&] { engine.disableTimer(20); } },
+		{ "KyraEngine::setTextFadeTimerCountdown(", [&] { engine.setTextFadeTimerCountdown(15); } },
+		{ "KyraEngine::setWalkspeed(", [&] { engine.setWalkspeed(2); } },
+	});
 }
 
 // Each glow step waits its three ticks with the room still animated: a

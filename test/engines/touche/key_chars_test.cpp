@@ -81,6 +81,16 @@ TEST_F(ToucheKeyCharsTest, ScalingAtOneToOneGivesIdentityTables) {
 	EXPECT_EQ(-50, e->_scaledOffsets[400]);
 }
 
+TEST_F(ToucheKeyCharsTest, ScalingToADestinationPastTheTablesWarnsWithTheDestinationCheck) {
+	// The tables reach 499 pixels from the centre: a wider destination
+	// stops at the check of the destination offset, and what was written
+	// stays inside the tables.
+	expectWarning([&] { e->buildSpriteScalingTable(600, 160); }, "Assertion failed j < 500 (");
+	EXPECT_EQ(500, e->_sourceOffsets[500]);
+	// The engine's own width passes without a word.
+	expectWarning([&] { e->buildSpriteScalingTable(160, 80); }, "");
+}
+
 TEST_F(ToucheKeyCharsTest, TheAnimationRingHolds16AndTheRangesAreSetByType) {
 	Touche::KeyChar &k = e->_keyCharsTable[2];
 	k.animQueueHead = k.animQueueTail = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "common/endian.h"
 #include "engines/touche/resource.h"
 #include "engines/touche/touche.h"
@@ -92,6 +94,37 @@ TEST(ToucheResources, BadResourceRequestsWarnWithTheLoadersAssertions) {
 		expectWarning(c.load, c.warning);
 	}
 	EXPECT_FALSE(e->_speechActive);
+}
+
+TEST(ToucheResources, EveryLoaderOperationTracesOnTheResourceChannel) {
+	FixtureGame game = fixtureGame();
+	Rig rig(&toucheTestSystem(), &game);
+	Touche::ToucheEngine *e = rig.engine.get();
+	byte image[4] = { 1, 2, 64, 3 };
+	struct Case {
+		const char *name;
+		std::function<void()> call;
+	} cases[] = {
+		{ "res_stopSoundEffect", [&] { e->res_stopSoundEffect(); } },
+		{ "res_trimImage", [&] { e->res_trimImage(image, 2, 2); } },
+		{ "res_closeArchive", [&] { e->res_closeArchive(); } },
+		{ "res_openArchive", [&] { e->res_openArchive(); } },
+		{ "res_freeBuffers", [&] { e->res_freeBuffers(); } },
+		{ "res_allocateBuffers", [&] { e->res_allocateBuffers(); } },
+		// One that already traces, for comparison.
+		{ "res_loadSpeech", [&] { e->res_loadSpeech(-1); } },
+	};
+	const int oldLevel = gDebugLevel;
+	gDebugLevel = 9;
+	Common::enableEngineDebugLevel("Resource");
+	for (const Case &c : cases) {
+		::testing::internal::CaptureStdout();
+		c.call();
+		const std::string out = ::testing::internal::GetCapturedStdout();
+		EXPECT_NE(std::string::npos, out.find(std::string("ToucheEngine::") + c.name + "(")) << c.name << ": " << out;
+	}
+	Common::disableEngineDebugLevel("Resource");
+	gDebugLevel = oldLevel;
 }
 
 TEST(ToucheResources, ASpriteSheetLargerThanEightMegabytesGrowsItsSlotAndLoads) {

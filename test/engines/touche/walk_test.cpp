@@ -41,6 +41,18 @@ protected:
 		load({ { 0, 0, 160 }, { 100, 100, 160 }, { 500, 100, 160 }, { 100, 263, 120 }, { 500, 263, 120 } },
 			{ { 1, 2, 0, 0, 0 }, { 3, 4, 0, 0, 0 }, { 1, 3, 0, 0, 0 } });
 	}
+	// The walker on point 2 of the ladder with walk 2's far end flagged
+	// (3 | 0x1000) and the ranks sorted towards point 4.
+	Touche::KeyChar &walkerBeforeAFlaggedWalkEnd() {
+		loadLadder();
+		Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+		e->setKeyCharBox(kWalker, 2);
+		k.pathPoints[0] = 7;
+		k.pathPoints[1] = -1;
+		e->_programWalksTable[2].point2 |= 0x1000;
+		EXPECT_TRUE(e->sortPointsData(-1, 4));
+		return k;
+	}
 	// Points 1 to n in a row, each joined to the next, and the walker in
 	// the box of point 1 with an old path of its own (point 7).
 	Touche::KeyChar &loadChain(int n) {
@@ -167,32 +179,20 @@ TEST_F(ToucheWalkTest, ThePointListFollowsFallingRanksAndSkipsThePointAlreadyLef
 	EXPECT_EQ((std::vector<int>{ 2, 1, 3, 4 }), path(k));
 }
 
+// The ranks see walk 2 (1 -- 3) as open: only point1's lock bit counts
+// there; the list compares the ends whole, so 3 | 0x1000 names no stored
+// point and no way is found past 1.
 TEST_F(ToucheWalkTest, APointListTakesNoWalkWhoseOtherEndCarriesAFlagBit) {
-	loadLadder();
-	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
-	e->setKeyCharBox(kWalker, 2);
-	k.pathPoints[0] = 7;
-	k.pathPoints[1] = -1;
-	// The ranks see walk 2 (1 -- 3) as open: only point1's lock bit counts
-	// there; the list compares the ends whole and finds no way past 1.
-	e->_programWalksTable[2].point2 |= 0x1000;
-	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	Touche::KeyChar &k = walkerBeforeAFlaggedWalkEnd();
 	EXPECT_EQ(2, rank(1));
 	expectWarning([&] { e->buildWalkPointsList(kWalker); }, "finds no way on");
 	EXPECT_EQ(std::vector<int>({ 7 }), path(k));
 }
 
+// The point lookup passes that walk over with the table's own assertion,
+// not in silence.
 TEST_F(ToucheWalkTest, APointListWalkWhoseOtherEndCarriesAFlagBitWarnsWithTheArrayAssertion) {
-	loadLadder();
-	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
-	e->setKeyCharBox(kWalker, 2);
-	k.pathPoints[0] = 7;
-	k.pathPoints[1] = -1;
-	// Walk 2 joins point 1 to 3 | 0x1000: taken whole, that end names no
-	// stored point, so its rank cannot be read; the walk is passed over
-	// with the table's own assertion, not in silence.
-	e->_programWalksTable[2].point2 |= 0x1000;
-	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	Touche::KeyChar &k = walkerBeforeAFlaggedWalkEnd();
 	expectWarning([&] { e->buildWalkPointsList(kWalker); }, "Assertion failed idx >= 0 && idx < _size");
 	EXPECT_EQ(std::vector<int>({ 7 }), path(k));
 }
@@ -235,6 +235,20 @@ TEST_F(ToucheWalkTest, AKeyCharacterPointOrWalkOutOfRangeWarnsWithItsAssertion) 
 		e->setKeyCharBox(kWalker, 1);
 		expectWarning(c.act, c.warning);
 	}
+}
+
+TEST_F(ToucheWalkTest, APointListForACharacterOnAWalkPastTheTableWarnsWithTheArrayAssertion) {
+	loadLadder();
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 2);
+	// A walk number no program table holds (a damaged save, a script): the
+	// list is still built, from its first point, and the bad number is
+	// reported in the table's own words.
+	k.walkNum = 9;
+	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	expectWarning([&] { e->buildWalkPointsList(kWalker); }, "Assertion failed idx >= 0 && idx < _size (");
+	EXPECT_EQ((std::vector<int>{ 2, 1, 3, 4 }), path(k));
+	EXPECT_EQ(0, k.pathIndex);
 }
 
 TEST_F(ToucheWalkTest, AFortiethPointOnTheListWarnsWithTheListLimitAssertion) {
@@ -398,6 +412,36 @@ TEST_F(ToucheWalkTest, AWalkerReachingAPointAtItsOwnDepthStandsThereAStepBeforeT
 	EXPECT_EQ(2, k.pointNum);
 	EXPECT_EQ(-1, k.pathPoints[0]);
 	EXPECT_EQ(7, k.anim);
+}
+
+TEST_F(ToucheWalkTest, TheWalkBoxHoldsThePathEntryWalkedToAndMinusOneOnTheWayToTheFinalTarget) {
+	// 1 (100,100) -- 2 (500,100) across.
+	loadLadder();
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	struct Case {
+		const char *what;
+		int16 entry;   // the path's entry at its index
+		int walkBox;
+	} cases[] = {
+		{ "heading for point 2", 2, 2 },
+		{ "heading for the final target", -1, -1 },
+	};
+	for (const auto &c : cases) {
+		e->setKeyCharBox(kWalker, 1);
+		setWalking(k, 0);
+		k.walkBox = 4;
+		k.pathPoints[0] = c.entry;
+		k.pathPoints[1] = -1;
+		k.pathIndex = 0;
+		// The final target lies on the walk, right of the walker.
+		k.lastX = 300;
+		k.lastY = 100;
+		k.lastZ = 160;
+		k.lastWalkNum = -1;
+		e->updateKeyCharWalkPath(&k, 10, 0, 0);
+		EXPECT_EQ(110, k.xPos) << c.what;
+		EXPECT_EQ(c.walkBox, k.walkBox) << c.what;
+	}
 }
 
 // A key character drawn from a sequence of its own in slot 1, over sprite

@@ -101,6 +101,27 @@ TEST_F(SdlOverlayCursorTest, PaletteIsStoredAndGrabbedWithFullAlpha) {
 	EXPECT_EQ(0xAA, out[4 + 0]) << "grab wrote past the palette";
 }
 
+TEST_F(SdlOverlayCursorTest, EmptyPaletteRangeStillMarksUpToItsFirstIndex) {
+	// A range of no entries still moves the end mark up to its first index,
+	// so the next update passes the palette on and redraws the whole picture.
+	startScreen(0);
+	fillScreen(320, 200, [](int, int) { return 16; });
+	sys->updateScreen();
+	ASSERT_EQ(rampColor(16), outPixel(100, 100));
+
+	fillOutput(0x1234);
+	const byte unused[4] = {9, 9, 9, 0};
+	sys->setPalette(unused, 10, 0);
+	sys->updateScreen();
+	EXPECT_EQ(rampColor(16), outPixel(100, 100)) << "the picture was not redrawn";
+	EXPECT_EQ(rampColor(16), outPixel(0, 0));
+
+	// Nothing was copied into the palette.
+	byte out[4];
+	sys->grabPalette(out, 10, 1);
+	EXPECT_EQ(10, out[0]);
+}
+
 TEST_F(SdlOverlayCursorTest, CursorIsDrawnWithItsKeyColourTransparent) {
 	startScreen(0);
 	fillScreen(320, 200, [](int, int) { return 16; });
@@ -191,6 +212,38 @@ TEST_F(SdlOverlayCursorTest, CursorSizesFollowTargetScaleFactorAndAspect) {
 		EXPECT_EQ(c.virtHotY, sys->cursorVirtualHotY());
 		EXPECT_EQ(c.realHotX, sys->cursorRealHotX());
 		EXPECT_EQ(c.realHotY, sys->cursorRealHotY());
+	}
+}
+
+TEST_F(SdlOverlayCursorTest, LargeCursorsAreSetAndDrawnAtTheirSize) {
+	// Nothing in the cursor's sizes overflows for images several hundred
+	// pixels wide or high: a large cursor replaces the old one like any other.
+	struct Case {
+		int mode;
+		int w, h, targetScale;
+		int realW, realH;
+	};
+	const Case cases[] = {
+		{0, 600, 4, 1, 600, 4},
+		{1, 4, 520, 1, 8, 1040},
+		{2, 640, 2, 2, 960, 3},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.w << "x" << c.h);
+		startScreen(c.mode, 320, 200);
+		std::vector<byte> small = cursorImage(4, 4);
+		sys->setMouseCursor(small.data(), 4, 4, 0, 0, 7, 1);
+		std::vector<byte> img = cursorImage(c.w, c.h);
+		sys->setMouseCursor(img.data(), c.w, c.h, 1, 1, 7, c.targetScale);
+		EXPECT_EQ(c.realW, sys->cursorRealW());
+		EXPECT_EQ(c.realH, sys->cursorRealH());
+		ASSERT_NE(nullptr, sys->scaledCursor());
+		EXPECT_EQ(c.realW, sys->scaledCursor()->w);
+		EXPECT_EQ(c.realH, sys->scaledCursor()->h);
+		sys->showMouse(true);
+		sys->warpMouse(10, 10);
+		sys->updateScreen();
+		sys->showMouse(false);
 	}
 }
 

@@ -416,14 +416,22 @@ TEST_F(MixerTest, RefusesRatesTheConvertersCannotTake) {
 TEST_F(MixerTest, RefusedRateWarnsWithTheConverterLimit) {
 	struct Case {
 		int streamRate, outputRate;
-	} cases[] = {{70000, 22050}, {22050, 70000}};
+		const char *warning;
+	} cases[] = {
+		{70000, 22050, "rate effect can only handle rates < 65536"},
+		{22050, 70000, "rate effect can only handle rates < 65536"},
+		{65536, 22050, "rate effect can only handle rates < 65536"},
+		{0, 22050, "cannot play a stream at 0 Hz"},
+		{22050, 0, "rate effect needs an output rate above 0"},
+		{0, 0, "rate effect needs an output rate above 0"},
+	};
 	for (const Case &c : cases) {
 		_system.setOutputSampleRate(c.outputRate);
 		testing::internal::CaptureStderr();
 		SoundHandle h;
 		_mixer->playInputStream(SFX, &h, constantStream(1, 10, c.streamRate));
 		const std::string warnings = testing::internal::GetCapturedStderr();
-		EXPECT_NE(std::string::npos, warnings.find("rate effect can only handle rates < 65536"))
+		EXPECT_NE(std::string::npos, warnings.find(c.warning))
 			<< c.streamRate << " at " << c.outputRate << ": " << warnings;
 		EXPECT_FALSE(_mixer->isSoundHandleActive(h));
 	}

@@ -157,11 +157,6 @@ TEST(WaveTest, RefusedFilesWarn) {
 		f.blockAlign = 0;
 		cases.push_back({"ADPCM without blocks", wavFile(f, data), "getWavInfo: blockAlign is invalid", 2});
 	}
-	for (uint32 rate : {0u, 96000u}) {
-		WavFormat f;
-		f.rate = rate;
-		cases.push_back({"absurd rate", wavFile(f, data), "unsupported sample rate", 1});
-	}
 	{
 		// The RIFF data ends after a LIST chunk; bytes after it do not count.
 		ByteWriter w;
@@ -205,6 +200,16 @@ TEST(WaveTest, RefusedFilesWarn) {
 		testing::internal::GetCapturedStderr();
 		EXPECT_EQ(nullptr, s) << c.name;
 		delete s;
+	}
+
+	// Rates no converter takes are read as the header gives them; the mixer
+	// is what refuses to play them.
+	for (uint32 rate : {0u, 96000u}) {
+		WavFormat f;
+		f.rate = rate;
+		Info i = info(wavFile(f, data));
+		EXPECT_TRUE(i.ok) << rate << ": " << i.warnings;
+		EXPECT_EQ((int)rate, i.rate);
 	}
 }
 

@@ -571,6 +571,40 @@ TEST_F(GobDrawTest, TextItemsFillDrawShapesAndPrintValues) {
 	EXPECT_NE(std::string::npos, w.find("lacks the record")) << w;
 }
 
+// The early games read a text item in place up to its end byte: the size
+// its table entry records does not cut it short (only the text data's own
+// end does).
+TEST_F(GobDrawTest, ATextItemIsReadToItsEndByteWhateverSizeItsEntryRecords) {
+	TextItem item;
+	item.left = 40;
+	item.top = 60;
+	item.right = 120;
+	item.bottom = 90;
+	item.background = 1;
+	item.shapes = { { 0, 0, 80, 0, 0x05 } };
+	item.stream = join({ textPosition(8, 8), textFontColor(0, 2), Bytes({ 'A', 0xBA, 'B' }) });
+	item.variables = { { 0, 10 } };
+	const Bytes whole = writeTextItem(item);
+	draw()._fonts[0] = solidFont();
+	_rig.engine->_inter->writeVariable(10, 7);
+
+	// Entries that record fewer bytes than the item holds: the rest of it
+	// is the next entry's, lying right after it in the text data.
+	for (size_t recorded : { (size_t)9, (size_t)11, whole.size() - 23 }) {
+		SCOPED_TRACE(recorded);
+		loadTexts({ Bytes(whole.begin(), whole.begin() + recorded), Bytes(whole.begin() + recorded, whole.end()) });
+		memset(back()->_vidMem, 0, back()->_width * back()->_height);
+		draw()._text = nullptr;
+		draw().printTotText(0);
+		EXPECT_EQ(1, at(back(), 100, 80));  // background
+		EXPECT_EQ(5, at(back(), 60, 60));   // the shape after the first nine bytes
+		EXPECT_EQ(2, at(back(), 48, 68));   // 'A'
+		EXPECT_EQ(2, at(back(), 64, 68));   // 'B', a cell after the value's mark
+		ASSERT_NE(nullptr, draw()._text);   // the value, from the record after the end byte
+		EXPECT_EQ(std::string("7"), draw()._text);
+	}
+}
+
 // A value takes one cell when bit 7 of its format is clear (what follows
 // is drawn over the rest of it); otherwise the stream goes on after it, and
 // the spaces or a position on the same row after it count as one cell.

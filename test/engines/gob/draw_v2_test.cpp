@@ -498,6 +498,23 @@ TEST_F(GobDrawV2Test, ATextItemsShapesAndStreamAreReadPastTheSizeItsEntryRecords
 	EXPECT_EQ(std::string("7"), d._valueText);
 }
 
+// Read past the size its entry records, an item still stops at the end of
+// the text data: one that lacks its end byte prints what it holds.
+TEST_F(GobDrawV2Test, ATextItemWithoutItsEndByteStopsAtTheEndOfTheTextData) {
+	Gob::Draw &d = draw();
+	d._fonts[0] = loadFont(solidLetFont('A', 'D'));
+	const Bytes whole = item(join({ textPosition(0, 0), Bytes({ 3, 0x05, 'A', 'B', 6, 0x40, 0, 0, 8, 0, 0, 0, 8, 0 }) }));
+	// Cut before the end byte, and inside the area command's rectangle.
+	for (size_t cut : { (size_t)1, (size_t)5 }) {
+		SCOPED_TRACE(cut);
+		loadTexts({ Bytes(whole.begin(), whole.end() - cut) });
+		video().clearSurface(back());
+		d.printTotText(0);
+		EXPECT_EQ(5, at(back(), 16, 16));  // 'A'
+		EXPECT_EQ(5, at(back(), 24, 16));  // 'B'
+	}
+}
+
 // Every byte that is no command goes into the line, a zero too: it takes
 // its cell of the line, and the run printed ends there.
 TEST_F(GobDrawV2Test, AZeroByteOfTheStreamTakesACellAndEndsThePrintedRun) {

@@ -239,6 +239,13 @@ TEST(Kyra1ItemsTest, AnItemDroppedOnTheLowestRowLandsUpToThreeRowsHigher) {
 		const int bottom = e.walkLimits() >> 8;
 		EXPECT_LE(y, bottom);
 		EXPECT_GE(y, bottom - 3);
+		// From a row of the other parity the steps of two pass the lowest
+		// row by one; the search still ends on it.
+		ASSERT_EQ(1, e.processItemDrop(5, 6, 100, bottom % 2 ? 100 : 101, 1, 0));
+		const std::vector<int> odd = placesOf(e, 5, 6);
+		ASSERT_EQ(1u, odd.size());
+		EXPECT_LE(e.room(5)->itemsYPos[odd[0]], bottom);
+		EXPECT_GE(e.room(5)->itemsYPos[odd[0]], bottom - 3);
 	});
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,66 @@ TEST(EmulatedMidiDriverTest, WithoutAMixerTheSynthesizersRefuseToOpen) {
 	}
 }
 
+// Music sent to a driver that is not open (not yet opened, its open
+// refused, or closed again) has no chip to play on: it changes nothing that
+// could crash, and a driver opened afterwards plays normally.
+TEST_F(AdlibTest, MessagesToADriverThatIsNotOpenAreSafe) {
+	auto sendMusic = [](MidiDriver &d) {
+		d.send(packed(0xB0, 7, 127));
+		d.send(packed(0x90, 60, 100));
+		d.send(packed(0x91, 64, 100));
+		d.send(packed(0xE0, 0x00, 0x50));
+		d.send(packed(0xB0, 17, 5));
+		d.send(packed(0x99, 38, 120));
+		// An envelope on operator 1's multiple starts from the register's
+		// value.
+		std::vector<byte> r = sineInstrument();
+		r[11] = 0x89;
+		const byte params[8] = {0, 10, 40, 10, 40, 10, 10, 40};
+		memcpy(&r[12], params, sizeof(params));
+		d.setCustomInstrument(2, MKTAG('A', 'D', 'L', ' '), r.data());
+		d.send(packed(0x92, 67, 100));
+		d.setPitchBendRange(0, 12);
+		d.send(packed(0x80, 60, 0));
+		d.send(packed(0xB1, 123, 0));
+	};
+	const struct {
+		const char *name;
+		bool openFirst;
+		bool withMixer;
+	} cases[] = {{"never opened", false, true}, {"closed again", true, true}, {"open refused", false, false}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EXIT(
+			{
+				std::unique_ptr<MidiDriver> d(createAdlibMidiDriver(c.withMixer ? mixer.get() : nullptr));
+				if (c.openFirst) {
+					if (d->open() != 0)
+						exit(2);
+					d->close();
+				} else if (!c.withMixer && d->open() == 0) {
+					exit(3);
+				}
+				sendMusic(*d);
+				if (c.withMixer) {
+					// Opened now, the driver plays a note as usual.
+					if (d->open() != 0)
+						exit(4);
+					Audio::AudioStream *s = dynamic_cast<Audio::AudioStream *>(d.get());
+					d->send(packed(0xB0, 7, 127));
+					d->send(packed(0x90, 69, 100));
+					std::vector<int16> out(4000);
+					s->readSamples(out.data(), (int)out.size());
+					if (peakLevel(out) == 0)
+						exit(5);
+					d->close();
+				}
+				exit(0);
+			},
+			testing::ExitedWithCode(0), "");
+	}
+}
+
 TEST_F(AdlibTest, NoteSoundsAtItsPitch) {
 	ASSERT_EQ(0, driver->open());
 	loadSine(0);
@@ -191,6 +252,21 @@ TEST_F(AdlibTest, GivenTableRowsAreKept) {
 		for (int i = 11; i < 29; ++i)
 			EXPECT_EQ(0, adlibGmInstruments[p][i]) << p;
 	}
+}
+
+// Of the built-in General MIDI programs, 37 end their notes by themselves
+// (byte 29, the longest duration); the others sound until their note-off.
+TEST(AdlibInstrumentTest, ThirtySevenBuiltInProgramsHaveADuration) {
+	std::vector<int> withDuration;
+	for (int p = 0; p < 128; ++p) {
+		if (adlibGmInstruments[p][29])
+			withDuration.push_back(p);
+	}
+	EXPECT_EQ(37u, withDuration.size()) << testing::PrintToString(withDuration);
+	// The given rows keep theirs.
+	for (int p : {0, 24, 127})
+		EXPECT_NE(0, adlibGmInstruments[p][29]) << p;
+	EXPECT_EQ(0, adlibGmInstruments[1][29]);
 }
 
 TEST_F(AdlibTest, PitchBendAndItsRange) {
@@ -695,3 +771,4 @@ TEST_F(AdlibTest, ParserPlaysThroughTheDriverOnTheAudioClock) {
 }
 
 } // namespace
+

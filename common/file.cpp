@@ -687,8 +687,10 @@ private:
 } // End of anonymous namespace
 
 char *File::readLine(char *buf, uint32 bufSize) {
-	if (!_handle)
-		error("File::readLine: File is not open!");
+	// As every stream's line reader, it starts with the end test, which a
+	// closed file fails.
+	if (eos())
+		return 0;
 	RuntimeFileLineSource src(_handle, _ioFailed);
 	return readLineFrom(*this, src, buf, bufSize);
 }

@@ -2,9 +2,8 @@
 #define COMMON_LINE_READER_H
 
 // The one line splitter behind every stream's readLine. A stream hands it
-// its bytes through a source of its own that reads them a block at a time
-// (next gives one byte, false at the end of the data; putBack returns the
-// last one), so that a line costs no virtual call per byte.
+// its bytes through a source of its own (next gives one byte, false at the
+// end of the data; putBack returns the last one).
 
 #include "common/debug.h"
 #include "common/stream.h"

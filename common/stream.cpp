@@ -61,66 +61,25 @@ MemoryReadStream *ReadStream::readStream(uint32 dataSize) {
 
 namespace {
 
-// Bytes of any seekable stream, read a piece at a time; what was read past
-// the line goes back with one seek. A line never takes more than bufSize
-// bytes of the stream (bufSize - 1 characters and the byte that ends or
-// cuts it, or a CR and the byte after it), so no piece asks for more.
-class BlockLineSource {
+// Bytes of any seekable stream, one read per byte: a stream that cannot go
+// back (a compressed save) reads its lines too, and only the byte after a
+// lone CR is put back.
+class ByteLineSource {
 public:
-	BlockLineSource(SeekableReadStream &stream, uint32 bufSize)
-		: _stream(stream), _left(bufSize), _filled(0), _at(0), _dataEnded(false), _ranOut(false) {}
+	explicit ByteLineSource(SeekableReadStream &stream) : _stream(stream) {}
 
-	bool next(byte &c) {
-		if (_at == _filled) {
-			if (_dataEnded) {
-				_ranOut = true;
-				return false;
-			}
-			const uint32 wanted = _left < sizeof(_piece) ? _left : (uint32)sizeof(_piece);
-			_filled = _stream.read(_piece, wanted);
-			_left -= _filled;
-			_at = 0;
-			_dataEnded = _filled < wanted;
-			if (_filled == 0) {
-				_ranOut = true;
-				return false;
-			}
-		}
-		c = _piece[_at++];
-		return true;
-	}
-
-	void putBack() { _at--; }
-
-	// Where the line ran into the end of the data, a reader taking one byte
-	// at a time would have read there in vain too. Otherwise the stream
-	// goes back to right after the line, and a read past the data that the
-	// line did not need leaves neither the end indicator (a seek clears a
-	// file's) nor an error behind.
-	void finish() {
-		if (_ranOut)
-			return;
-		const uint32 unread = _filled - _at;
-		if (unread || _dataEnded)
-			_stream.seek(-(int32)unread, SEEK_CUR);
-		if (_dataEnded)
-			_stream.clearIOFailed();
-	}
+	bool next(byte &c) { return _stream.read(&c, 1) == 1; }
+	void putBack() { _stream.seek(-1, SEEK_CUR); }
+	void finish() {}
 
 private:
 	SeekableReadStream &_stream;
-	uint32 _left;
-	byte _piece[256];
-	uint32 _filled;
-	uint32 _at;
-	bool _dataEnded;
-	bool _ranOut;
 };
 
 } // End of anonymous namespace
 
 char *SeekableReadStream::readLine(char *buf, uint32 bufSize) {
-	BlockLineSource src(*this, bufSize);
+	ByteLineSource src(*this);
 	return readLineFrom(*this, src, buf, bufSize);
 }
 

@@ -13,11 +13,6 @@ namespace Audio {
 
 namespace {
 
-enum {
-	// The rate converters play rates below this.
-	kAiffRateLimit = 65536
-};
-
 // The integer part of an 80-bit extended float, from the low byte of its
 // exponent and the top 32 bits of its mantissa; the sign and the exponent's
 // high bits are not looked at, which holds for every sample rate.
@@ -101,10 +96,6 @@ bool loadAIFFFromStream(Common::SeekableReadStream &stream, int &size, int &rate
 	}
 	if (offset != 0 || blockSize != 0) {
 		warning("loadAIFFFromStream: Block-aligned data is not supported");
-		return false;
-	}
-	if (sampleRate == 0 || sampleRate >= kAiffRateLimit) {
-		warning("loadAIFFFromStream: Unsupported sample rate %u", sampleRate);
 		return false;
 	}
 

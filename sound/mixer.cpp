@@ -44,16 +44,24 @@ private:
 
 namespace {
 
-const uint kMaxResampledRate = 65536;
-
-// Whether a converter can be made for the stream's rate at this output rate.
-// The rate comes from the stream's data, which is untrusted.
-bool isPlayableRate(int rate, uint outputRate) {
-	if (rate <= 0 || outputRate == 0)
+// Refuses, with a warning, a stream rate no converter can be made for at
+// this output rate; true when the stream can be played. The rate comes from
+// the stream's data, which is untrusted, and the converters would end the
+// program on it.
+bool checkPlayableRate(int rate, uint outputRate) {
+	if (outputRate == 0) {
+		warning("rate effect needs an output rate above 0");
 		return false;
-	if ((uint)rate == outputRate)
-		return true;
-	return (uint)rate < kMaxResampledRate && outputRate < kMaxResampledRate;
+	}
+	if (rate <= 0) {
+		warning("Mixer: cannot play a stream at %d Hz with output at %u Hz", rate, outputRate);
+		return false;
+	}
+	if (const char *refusal = rateConverterRefusal((uint)rate, outputRate)) {
+		warning("%s", refusal);
+		return false;
+	}
+	return true;
 }
 
 } // End of anonymous namespace
@@ -128,8 +136,7 @@ void Mixer::playInputStream(SoundType type, SoundHandle *handle, AudioStream *in
 	// A rate the converters cannot handle would end the program; a decoder
 	// that read a bad header gets a refusal instead.
 	const uint outputRate = getOutputRate();
-	if (!isPlayableRate(input->getRate(), outputRate)) {
-		warning("Mixer: cannot play a stream at %d Hz with output at %u Hz", input->getRate(), outputRate);
+	if (!checkPlayableRate(input->getRate(), outputRate)) {
 		if (autoFree)
 			delete input;
 		return;

@@ -228,6 +228,16 @@ RateConverter *makeInstance(bool stereo, bool reverseStereo, uint inrate, uint o
 
 } // End of anonymous namespace
 
+const char *rateConverterRefusal(uint inrate, uint outrate) {
+	if (inrate == outrate)
+		return 0;
+	if (outrate == 0)
+		return "rate effect needs an output rate above 0";
+	if (inrate >= kMaxResampledRate || outrate >= kMaxResampledRate)
+		return "rate effect can only handle rates < 65536";
+	return 0;
+}
+
 RateConverter *makeRateConverter(uint inrate, uint outrate, bool stereo, bool reverseStereo) {
 	if (inrate == outrate) {
 		if (!stereo)

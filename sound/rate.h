@@ -86,6 +86,11 @@ private:
 // A resampling converter with a rate of 65536 Hz or more is fatal.
 RateConverter *makeRateConverter(uint inrate, uint outrate, bool stereo, bool reverseStereo = false);
 
+// The fatal error makeRateConverter would end the program with for this pair
+// of rates, or 0 when it makes a converter. Rates read from a sound file are
+// checked here first, so that a bad header refuses the sound instead.
+const char *rateConverterRefusal(uint inrate, uint outrate);
+
 } // End of namespace Audio
 
 #endif

@@ -16,9 +16,7 @@ enum {
 	kVocHeaderSize = 26,
 	// Sample data is read in pieces of this size, so that a block claiming
 	// more bytes than the file holds costs no more memory than the file.
-	kVocReadChunk = 4096,
-	// The rate converters play rates below this.
-	kVocRateLimit = 65536
+	kVocReadChunk = 4096
 };
 
 // Appends up to len bytes of the stream to buffer (which holds size bytes);
@@ -175,10 +173,6 @@ byte *loadVOCFromStream(Common::ReadStream &stream, int &size, int &rate) {
 	}
 	debug(4, "VOC Data Size : %d", size);
 
-	if (loaded && buffer && (rate <= 0 || rate >= kVocRateLimit)) {
-		warning("loadVOCFromStream: Unsupported sample rate %d", rate);
-		loaded = false;
-	}
 	if (!loaded) {
 		free(buffer);
 		size = 0;

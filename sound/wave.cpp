@@ -16,9 +16,7 @@ namespace {
 enum {
 	kWavePCM = 1,
 	kWaveMSADPCM = 2,
-	kWaveIMAADPCM = 17,
-	// The rate converters play rates below this.
-	kWaveRateLimit = 65536
+	kWaveIMAADPCM = 17
 };
 
 bool readTag(Common::SeekableReadStream &stream, const char *tag) {
@@ -74,17 +72,11 @@ bool getWavInfo(Common::SeekableReadStream &stream, int &size, int &rate, byte &
 			debug(0, "getWavInfo: avgBytesPerSec is invalid");
 	}
 
-	// The decoders need whole blocks, and the mixer cannot play rates
-	// outside its converters' range.
+	// The decoders need whole blocks.
 	if (type != kWavePCM && blockAlign == 0) {
 		warning("getWavInfo: blockAlign is invalid");
 		return false;
 	}
-	if (samplesPerSec == 0 || samplesPerSec >= kWaveRateLimit) {
-		warning("getWavInfo: unsupported sample rate %u", samplesPerSec);
-		return false;
-	}
-
 	rate = (int)samplesPerSec;
 	flags = 0;
 	// The ADPCM decoders do not look at the bit count and always give

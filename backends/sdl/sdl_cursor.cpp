@@ -16,6 +16,17 @@ enum {
 
 const uint32 kCursorSurfaceFlags = SDL_RLEACCELOK | SDL_SRCCOLORKEY | SDL_SRCALPHA;
 
+// SDL makes no surface 16384 pixels wide or more ("Width or height is too
+// large"), and the cursor's sizes are 16-bit.
+const int kMaxCursorSurfaceWidth = 16383;
+const int kMaxCursorSide = 32767;
+
+// Screen positions far off the output are pinned to the 16-bit range rather
+// than wrapped back onto it.
+int16 clampToInt16(int v) {
+	return (int16)(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+}
+
 // Cursor scalers by target scale (rows) and screen factor (columns).
 const ScalerFunction s_cursorScalers[3][3] = {
 	{scaleNormal1x, scaleAdvMame2x, scaleAdvMame3x},
@@ -208,9 +219,11 @@ void OSystem_SDL::setPalette(const byte *colors, uint start, uint num) {
 	if (_screen == NULL)
 		warning("OSystem_SDL::setPalette: _screen == NULL");
 
-	num = clampPaletteRange(start, num);
-	if (num == 0)
+	// A range starting past the palette names no entry; an empty one below it
+	// still moves the marks.
+	if (start >= 256)
 		return;
+	num = clampPaletteRange(start, num);
 	storePaletteEntries(_currentPalette, colors, start, num);
 
 	if (start < _paletteDirtyStart)
@@ -292,9 +305,9 @@ void OSystem_SDL::setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, 
 	if (w == 0 || h == 0)
 		return;
 
-	// A cursor larger than the output could not be shown anyway, and the
-	// surface sizes below are 16-bit.
-	if (w > 512 || h > 512) {
+	// The unscaled surface, with its frame, has to be one SDL can make and
+	// the 16-bit sizes can hold.
+	if (w > kMaxCursorSurfaceWidth - 2 || h > kMaxCursorSide - 2) {
 		warning("OSystem_SDL::setMouseCursor: cursor of %ux%u is too large", w, h);
 		return;
 	}
@@ -305,8 +318,8 @@ void OSystem_SDL::setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, 
 	else if (cursorTargetScale > 3)
 		cursorTargetScale = 3;
 
-	_mouseCurState.hotX = hotspotX;
-	_mouseCurState.hotY = hotspotY;
+	_mouseCurState.hotX = clampToInt16(hotspotX);
+	_mouseCurState.hotY = clampToInt16(hotspotY);
 
 	_mouseKeyColor = keycolor;
 
@@ -369,39 +382,57 @@ void OSystem_SDL::blitCursor() {
 		dstRow += _mouseOrigSurface->pitch;
 	}
 
-	int rW, rH;
 	const int f = _scaleFactor > 0 ? _scaleFactor : 1;
 	const int t = _cursorTargetScale;
+	const int hotX = _mouseCurState.hotX;
+	const int hotY = _mouseCurState.hotY;
 
-	if (t >= f) {
-		_mouseCurState.vW = w * t / f;
-		_mouseCurState.vH = h * t / f;
-		_mouseCurState.vHotX = _mouseCurState.hotX * t / f;
-		_mouseCurState.vHotY = _mouseCurState.hotY * t / f;
-	} else {
-		_mouseCurState.vW = w;
-		_mouseCurState.vH = h;
-		_mouseCurState.vHotX = _mouseCurState.hotX;
-		_mouseCurState.vHotY = _mouseCurState.hotY;
-	}
-
+	int rW, rH, rHotX, rHotY, vW, vH, vHotX, vHotY;
 	if (t >= f) {
 		rW = w;
 		rH = h;
-		_mouseCurState.rHotX = _mouseCurState.hotX;
-		_mouseCurState.rHotY = _mouseCurState.hotY;
+		rHotX = hotX;
+		rHotY = hotY;
+		vW = w * t / f;
+		vH = h * t / f;
+		vHotX = hotX * t / f;
+		vHotY = hotY * t / f;
 	} else {
 		rW = w * f / t;
 		rH = h * f / t;
-		_mouseCurState.rHotX = _mouseCurState.hotX * f / t;
-		_mouseCurState.rHotY = _mouseCurState.hotY * f / t;
+		rHotX = hotX * f / t;
+		rHotY = hotY * f / t;
+		vW = w;
+		vH = h;
+		vHotX = hotX;
+		vHotY = hotY;
 	}
 
 	const int rH1 = rH;
 	if (_adjustAspectRatio && t == 1) {
 		rH = real2aspect(rH - 1) + 1;
-		_mouseCurState.rHotY = real2aspect(_mouseCurState.rHotY);
+		rHotY = real2aspect(rHotY);
 	}
+
+	// Scaled up, a large image can outgrow the surfaces SDL makes and the
+	// 16-bit sizes. It is not shown at this scale, rather than drawn from a
+	// size cut short.
+	if (rW > kMaxCursorSurfaceWidth || rH > kMaxCursorSide || vW > kMaxCursorSide || vH > kMaxCursorSide) {
+		warning("OSystem_SDL::blitCursor: cursor of %dx%d cannot be scaled to %dx%d", w, h, rW, rH);
+		SDL_UnlockSurface(_mouseOrigSurface);
+		if (_mouseSurface)
+			SDL_FreeSurface(_mouseSurface);
+		_mouseSurface = NULL;
+		_mouseCurState.rW = _mouseCurState.rH = 0;
+		return;
+	}
+
+	_mouseCurState.rHotX = clampToInt16(rHotX);
+	_mouseCurState.rHotY = clampToInt16(rHotY);
+	_mouseCurState.vW = vW;
+	_mouseCurState.vH = vH;
+	_mouseCurState.vHotX = clampToInt16(vHotX);
+	_mouseCurState.vHotY = clampToInt16(vHotY);
 
 	if (_mouseCurState.rW != rW || _mouseCurState.rH != rH || !_mouseSurface) {
 		_mouseCurState.rW = rW;
@@ -505,8 +536,8 @@ void OSystem_SDL::drawMouse() {
 	}
 
 	// The area the cursor covers, for undrawMouse at the next update.
-	_mouseBackup.x = dst.x - hotX;
-	_mouseBackup.y = dst.y - hotY;
+	_mouseBackup.x = clampToInt16(dst.x - hotX);
+	_mouseBackup.y = clampToInt16(dst.y - hotY);
 	_mouseBackup.w = width;
 	_mouseBackup.h = height;
 
@@ -517,8 +548,8 @@ void OSystem_SDL::drawMouse() {
 			y = real2aspect(y);
 	}
 
-	dst.x = dst.x * scale - _mouseCurState.rHotX;
-	dst.y = y * scale - _mouseCurState.rHotY;
+	dst.x = clampToInt16(dst.x * scale - _mouseCurState.rHotX);
+	dst.y = clampToInt16(y * scale - _mouseCurState.rHotY);
 	dst.w = _mouseCurState.rW;
 	dst.h = _mouseCurState.rH;
 

@@ -30,7 +30,10 @@ int AgiEngine::decodeView(int n) {
 	debugChannel(5, kDebugLevelResources, "decode_view(%d)", n);
 	AgiView &view = _game.views[n];
 	const uint8 *v = view.data;
-	assert(v != NULL);
+	// The source is named as the loader's fatal checks name theirs, so the
+	// text does not depend on where the engine was built.
+	if (v == NULL)
+		error("Assertion failed v != NULL (%s, %d)", "engines/agi/view", __LINE__);
 	const uint8 *data = v;
 	const uint32 length = view.length;
 	const uint8 *end = data + length;

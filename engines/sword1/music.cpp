@@ -338,9 +338,21 @@ void Music::startMusic(int32 tuneId, int32 loopFlag) {
 	}
 	// The mixer leaves the target alone while it has no converter.
 	if (_tuneHandles[target].play(name, loopFlag != 0)) {
-		Common::StackLock lock(_mutex);
-		_converters[target] = Audio::makeRateConverter(_tuneHandles[target].getRate(), _mixer ? _mixer->getOutputRate() : _sampleRate,
-		                                              _tuneHandles[target].isStereo(), false);
+		// The rate comes from the tune's header; one the converters cannot
+		// take would end the program.
+		const int rate = _tuneHandles[target].getRate();
+		const uint outputRate = _mixer ? _mixer->getOutputRate() : _sampleRate;
+		const char *refusal = rate > 0 ? Audio::rateConverterRefusal((uint)rate, outputRate) : 0;
+		if (rate <= 0) {
+			warning("Music: %s has no sample rate", name);
+			_tuneHandles[target].stop();
+		} else if (refusal) {
+			warning("%s", refusal);
+			_tuneHandles[target].stop();
+		} else {
+			Common::StackLock lock(_mutex);
+			_converters[target] = Audio::makeRateConverter((uint)rate, outputRate, _tuneHandles[target].isStereo(), false);
+		}
 	} else if (tuneId != kTuneWithoutFile) {
 		warning("Can't find music file %s", name);
 	}

@@ -376,7 +376,6 @@ void ToucheEngine::op_endConversation() {
 	_scriptState.stopMode = kStopRestart;
 	_inputDisableCount = 0;
 	_choicesExhausted = true;
-	_choiceScrollOffset = 0;
 }
 
 void ToucheEngine::op_stopScript() {

@@ -985,7 +985,9 @@ int ToucheEngine::handleActionMenu(const int16 *actions, int x, int y, int16 tit
 		_system->updateScreen();
 		_system->delayMillis(10);
 	}
-	return highlighted != -1 ? (int)listed[highlighted] : (int)kActionNone;
+	// Only a release chooses: a menu left because the game quits while the
+	// button is still held chooses nothing.
+	return (highlighted != -1 && !_rightButtonDown) ? (int)listed[highlighted] : (int)kActionNone;
 }
 
 // --- options panel
@@ -1283,8 +1285,13 @@ bool ToucheEngine::displayQuitDialog() {
 			yes = kQuitAnswers[i].yes;
 	bool answered = false, result = false;
 	while (!answered) {
+		// Every event of the pass is the player's input to the question on
+		// screen: the first answer holds, and the rest are taken so that none
+		// reaches the room once the line is gone.
 		Common::Event event;
-		if (_eventManager && _eventManager->pollEvent(event)) {
+		while (_eventManager && _eventManager->pollEvent(event)) {
+			if (answered)
+				continue;
 			if (event.type == Common::kEventKeyDown) {
 				answered = true;
 				result = toupper(event.kbd.ascii & 0xFF) == yes;
@@ -1292,7 +1299,6 @@ bool ToucheEngine::displayQuitDialog() {
 				answered = true;
 				result = true;
 			}
-			continue;
 		}
 		_system->delayMillis(10);
 		_system->updateScreen();

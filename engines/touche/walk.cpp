@@ -23,6 +23,8 @@ enum {
 	kPointMask = 0x0FFF,
 	kAnyOtherPoint = 10000,
 	kPartListEnd = 10000,
+	// A frame's part list is cut after this many parts.
+	kMaxFrameParts = 1000,
 	kHiddenFrame = 0x800,
 	kNormalDepth = 160,
 	kWalkingAnim = 1,
@@ -544,10 +546,20 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 	if (scaled)
 		buildSpriteScalingTable(key->zPos, kNormalDepth);
 
+	// The parts are read and the outline's top measured before any pixel is
+	// written: a scaled frame whose outline turns out to have no height is
+	// left out whole rather than drawn outside the rectangle it reports.
+	struct DrawnPart {
+		int16 px, py;
+		const byte *src;
+		bool mirror;
+	};
+	DrawnPart parts[kMaxFrameParts];
+	int numParts = 0;
 	int left = 32767, top = 32767, right = -32768, bottom = -32768;
 	uint32 part = readSequenceWord(slot, frameTable + 2 * (frameWord & 0x7FFF));
 	// A part list ends at its mark or at the end of the sequence data.
-	for (int n = 0; n < 1000 && part + 6 <= kSequenceDataSize; ++n, part += 6) {
+	for (int n = 0; n < kMaxFrameParts && part + 6 <= kSequenceDataSize; ++n, part += 6) {
 		int16 px = readSequenceWord(slot, part);
 		if (px == kPartListEnd)
 			break;
@@ -581,7 +593,31 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 		const int col = index % framesPerLine, row = index / framesPerLine;
 		if (skip || index < 0 || row >= framesPerColumn)
 			continue;
-		const byte *src = spr->ptr + row * fh * spr->bitmapWidth + col * fw;
+		if (scaled) {
+			if (py < -500 || py >= 500) {
+				warning("Assertion failed dstY >= -500 && dstY < 500 (%s, %d): part offset %d", __FILE__, __LINE__, py);
+				continue;
+			}
+			if (px < -500 || px >= 500) {
+				warning("Assertion failed dstX >= -500 && dstX < 500 (%s, %d): part offset %d", __FILE__, __LINE__, px);
+				continue;
+			}
+			top = MIN<int>(top, screenY + _scaledOffsets[500 + py]);
+			bottom = MAX<int>(bottom, screenY + 1);
+		}
+		DrawnPart &p = parts[numParts++];
+		p.px = px;
+		p.py = py;
+		p.src = spr->ptr + row * fh * spr->bitmapWidth + col * fw;
+		p.mirror = mirror;
+	}
+	if (scaled && top >= bottom)
+		numParts = 0;
+
+	for (int i = 0; i < numParts; ++i) {
+		const int px = parts[i].px, py = parts[i].py;
+		const byte *src = parts[i].src;
+		const bool mirror = parts[i].mirror;
 		if (!scaled) {
 			const int x0 = screenX + px, y0 = screenY + py;
 			for (int y = MAX<int>(y0, clip.top); y < MIN<int>(y0 + fh, clip.bottom); ++y) {
@@ -594,17 +630,7 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 				}
 			}
 		} else {
-			if (py < -500 || py >= 500) {
-				warning("Assertion failed dstY >= -500 && dstY < 500 (%s, %d): part offset %d", __FILE__, __LINE__, py);
-				continue;
-			}
-			if (px < -500 || px >= 500) {
-				warning("Assertion failed dstX >= -500 && dstX < 500 (%s, %d): part offset %d", __FILE__, __LINE__, px);
-				continue;
-			}
 			const int sx0 = _scaledOffsets[500 + px], sy0 = _scaledOffsets[500 + py];
-			top = MIN<int>(top, screenY + sy0);
-			bottom = MAX<int>(bottom, screenY + 1);
 			for (int dyOff = 0;; ++dyOff) {
 				const int d = sy0 + dyOff;
 				if (d < -500 || d >= 500)
@@ -652,7 +678,9 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 		if (w.maskArea2)
 			findAndRedrawRoomRegion(w.maskArea2);
 	}
-	if (left > right || top > bottom) {
+	// An outline with no width or no height covers nothing on screen: it is
+	// as wrong as a turned-round one and yields no drawn rectangle either.
+	if (left >= right || top >= bottom) {
 		warning("Assertion failed isValidRect() (%s, %d): key character %d has nothing to draw", __FILE__, __LINE__, keyIndex);
 		return empty;
 	}

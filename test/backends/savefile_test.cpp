@@ -429,6 +429,23 @@ TEST(CompressedSaveDeathTest, SeekingBackwardIsFatal) {
 	}, ::testing::ExitedWithCode(1), "Backward seeking not supported in compressed savefiles");
 }
 
+// A compressed save cannot seek back, so its lines must come without a
+// seek back over bytes the line did not need. Run apart: today such a seek
+// ends the program.
+TEST(CompressedSaveDeathTest, LinesAreReadOneAfterAnother) {
+	const std::string text = "first line\nsecond\r\nthird\n";
+	const Bytes gz = compressThroughWrapper(Bytes(text.begin(), text.end()));
+	EXPECT_EXIT({
+		Common::InSaveFile *in = wrapCompressedReadStream(new MemoryInSaveFile(gz));
+		char buf[64];
+		std::string lines;
+		while (char *line = in->readLine(buf, sizeof(buf)))
+			lines += std::string(line) + "|";
+		delete in;
+		exit(lines == "first line|second|third|" ? 0 : 2);
+	}, ::testing::ExitedWithCode(0), "");
+}
+
 TEST(CompressedSaveTest, WrappingNullGivesNull) {
 	EXPECT_EQ(nullptr, wrapCompressedReadStream(nullptr));
 	EXPECT_EQ(nullptr, wrapCompressedWriteStream(nullptr));

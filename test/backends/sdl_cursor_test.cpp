@@ -1,5 +1,6 @@
 #include "sdl_fixture.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -101,6 +102,27 @@ TEST_F(SdlOverlayCursorTest, PaletteIsStoredAndGrabbedWithFullAlpha) {
 	EXPECT_EQ(0xAA, out[4 + 0]) << "grab wrote past the palette";
 }
 
+TEST_F(SdlOverlayCursorTest, EmptyPaletteRangeStillMarksUpToItsFirstIndex) {
+	// A range of no entries still moves the end mark up to its first index,
+	// so the next update passes the palette on and redraws the whole picture.
+	startScreen(0);
+	fillScreen(320, 200, [](int, int) { return 16; });
+	sys->updateScreen();
+	ASSERT_EQ(rampColor(16), outPixel(100, 100));
+
+	fillOutput(0x1234);
+	const byte unused[4] = {9, 9, 9, 0};
+	sys->setPalette(unused, 10, 0);
+	sys->updateScreen();
+	EXPECT_EQ(rampColor(16), outPixel(100, 100)) << "the picture was not redrawn";
+	EXPECT_EQ(rampColor(16), outPixel(0, 0));
+
+	// Nothing was copied into the palette.
+	byte out[4];
+	sys->grabPalette(out, 10, 1);
+	EXPECT_EQ(10, out[0]);
+}
+
 TEST_F(SdlOverlayCursorTest, CursorIsDrawnWithItsKeyColourTransparent) {
 	startScreen(0);
 	fillScreen(320, 200, [](int, int) { return 16; });
@@ -192,6 +214,138 @@ TEST_F(SdlOverlayCursorTest, CursorSizesFollowTargetScaleFactorAndAspect) {
 		EXPECT_EQ(c.realHotX, sys->cursorRealHotX());
 		EXPECT_EQ(c.realHotY, sys->cursorRealHotY());
 	}
+}
+
+TEST_F(SdlOverlayCursorTest, LargeCursorsAreSetAndDrawnAtTheirSize) {
+	// Nothing in the cursor's sizes overflows for images several hundred
+	// pixels wide or high: a large cursor replaces the old one like any other.
+	struct Case {
+		int mode;
+		int w, h, targetScale;
+		int realW, realH;
+	};
+	const Case cases[] = {
+		{0, 600, 4, 1, 600, 4},
+		{1, 4, 520, 1, 8, 1040},
+		{2, 640, 2, 2, 960, 3},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.w << "x" << c.h);
+		startScreen(c.mode, 320, 200);
+		std::vector<byte> small = cursorImage(4, 4);
+		sys->setMouseCursor(small.data(), 4, 4, 0, 0, 7, 1);
+		std::vector<byte> img = cursorImage(c.w, c.h);
+		sys->setMouseCursor(img.data(), c.w, c.h, 1, 1, 7, c.targetScale);
+		EXPECT_EQ(c.realW, sys->cursorRealW());
+		EXPECT_EQ(c.realH, sys->cursorRealH());
+		ASSERT_NE(nullptr, sys->scaledCursor());
+		EXPECT_EQ(c.realW, sys->scaledCursor()->w);
+		EXPECT_EQ(c.realH, sys->scaledCursor()->h);
+		sys->showMouse(true);
+		sys->warpMouse(10, 10);
+		sys->updateScreen();
+		sys->showMouse(false);
+	}
+}
+
+TEST_F(SdlOverlayCursorTest, LargeCursorsAreClippedAtEveryEdgeAndErasedFromThere) {
+	// A cursor far larger than the output, hanging off each edge in turn: the
+	// visible part is drawn, and nothing is written outside the output.
+	struct Case {
+		int mode;
+		bool aspect, overlay;
+	};
+	const Case cases[] = {{0, false, false}, {1, false, false}, {2, true, false}, {1, true, true}, {2, false, true}};
+	const int w = 700, h = 500;
+	std::vector<byte> img = cursorImage(w, h);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.aspect ? " aspect" : "")
+		                                << (c.overlay ? " overlay" : ""));
+		startScreen(c.mode, 320, 200, c.aspect);
+		fillScreen(320, 200, [](int, int) { return 16; });
+		if (c.overlay)
+			sys->showOverlay();
+		const int outW = output()->w, outH = output()->h;
+		const int lastX = (c.overlay ? sys->getOverlayWidth() : 320) - 1;
+		const int lastY = (c.overlay ? sys->getOverlayHeight() : 200) - 1;
+		sys->showMouse(true);
+
+		struct Place {
+			const char *name;
+			int hotX, hotY, x, y;
+			int seenX, seenY; // an output pixel the cursor covers, -1: none
+		};
+		const Place places[] = {
+			{"off the top left", w - 5, h - 5, 0, 0, 0, 0},
+			{"off the bottom right", 0, 0, lastX, lastY, outW - 1, outH - 1},
+			{"over every edge", w / 2, h / 2, lastX / 2, lastY / 2, outW - 1, 0},
+			{"far to the right", -30000, 0, lastX, 0, -1, -1},
+			{"far above", 0, 30000, 0, lastY, -1, -1},
+		};
+		for (const Place &p : places) {
+			SCOPED_TRACE(p.name);
+			sys->setMouseCursor(img.data(), w, h, p.hotX, p.hotY, 7, 1);
+			sys->warpMouse(p.x, p.y);
+			sys->updateScreen();
+			if (p.seenX >= 0)
+				EXPECT_EQ(rampColor(40), outPixel(p.seenX, p.seenY));
+			else
+				EXPECT_EQ(rampColor(16), outPixel(0, 0));
+		}
+
+		// Hidden again, the corners it covered show the picture.
+		sys->setMouseCursor(img.data(), w, h, w / 2, h / 2, 7, 1);
+		sys->warpMouse(lastX / 2, lastY / 2);
+		sys->updateScreen();
+		sys->showMouse(false);
+		sys->updateScreen();
+		EXPECT_EQ(rampColor(16), outPixel(0, 0));
+		EXPECT_EQ(rampColor(16), outPixel(outW - 1, outH - 1));
+		if (c.overlay)
+			sys->hideOverlay();
+	}
+}
+
+TEST_F(SdlOverlayCursorTest, CursorsTooLargeForTheSurfacesAreRefused) {
+	// The unscaled surface is two pixels wider and higher than the image, and
+	// SDL makes no surface 16384 pixels wide: a wider image keeps the old
+	// cursor, and so does one higher than the 16-bit sizes hold.
+	startScreen(0);
+	std::vector<byte> small = cursorImage(4, 4);
+	sys->setMouseCursor(small.data(), 4, 4, 0, 0, 7, 1);
+	std::vector<byte> big(32766, 40);
+	struct Refused {
+		int w, h;
+		const char *warning;
+	} refused[] = {{16382, 1, "cursor of 16382x1 is too large"}, {1, 32766, "cursor of 1x32766 is too large"}};
+	for (const Refused &r : refused) {
+		testing::internal::CaptureStderr();
+		sys->setMouseCursor(big.data(), r.w, r.h, 0, 0, 7, 1);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find(r.warning)) << warnings;
+		EXPECT_EQ(4, sys->cursorRealW());
+		EXPECT_EQ(4, sys->cursorRealH());
+	}
+
+	// The widest image that fits is taken; scaled past what a surface holds
+	// at a larger factor it is not shown there, and comes back at factor 1.
+	sys->setMouseCursor(big.data(), 16381, 1, 0, 0, 7, 1);
+	EXPECT_EQ(16381, sys->cursorRealW());
+	sys->setMouseCursor(big.data(), 1, 32765, 0, 0, 7, 1);
+	EXPECT_EQ(32765, sys->cursorRealH());
+	startScreen(1);
+	testing::internal::CaptureStderr();
+	sys->setMouseCursor(big.data(), 16381, 1, 0, 0, 7, 1);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("cannot be scaled to 32762x2")) << warnings;
+	EXPECT_EQ(nullptr, sys->scaledCursor());
+	sys->showMouse(true);
+	sys->updateScreen();
+	startScreen(0);
+	sys->setMouseCursor(big.data(), 16381, 1, 0, 0, 7, 1);
+	ASSERT_NE(nullptr, sys->scaledCursor());
+	EXPECT_EQ(16381, sys->scaledCursor()->w);
+	sys->showMouse(false);
 }
 
 TEST_F(SdlOverlayCursorTest, CursorIsScaledByTheModesScalerIn2xAndByAdvMameOtherwise) {

@@ -554,6 +554,16 @@ TEST_F(FileTest, MisuseIsFatal) {
 	}
 }
 
+// A line is read through the end-of-file test first, so a closed file
+// stops the program with that test's message.
+TEST_F(FileTest, ReadingALineFromAClosedFileFailsOnItsEndTest) {
+	EXPECT_DEATH({
+		Common::File f;
+		char buf[8];
+		f.readLine(buf, sizeof(buf));
+	}, "File::eof: File is not open!");
+}
+
 } // End of anonymous namespace
 
 // Names that data gives are looked up inside a folder; a name that could

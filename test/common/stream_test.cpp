@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/str.h"
@@ -329,6 +331,81 @@ TEST(Stream, ReadLineSplitsOnEveryLineEnd) {
 		EXPECT_EQ(got, c.lines);
 		EXPECT_TRUE(s.eos());
 		EXPECT_FALSE(s.ioFailed());
+	}
+}
+
+// A seekable reader that records how it is read: the size of every read and
+// every seek, whose end indicator turns true only after a read has come up
+// short (as a file's does).
+class RecordingStream : public Common::SeekableReadStream {
+public:
+	explicit RecordingStream(const std::string &data) : _data(data) {}
+
+	bool eos() const override { return _eos; }
+	uint32 read(void *dataPtr, uint32 dataSize) override {
+		readSizes.push_back(dataSize);
+		uint32 n = dataSize;
+		if (n > _data.size() - _pos) {
+			n = (uint32)(_data.size() - _pos);
+			_eos = true;
+		}
+		memcpy(dataPtr, _data.data() + _pos, n);
+		_pos += n;
+		return n;
+	}
+	uint32 pos() const override { return _pos; }
+	uint32 size() const override { return (uint32)_data.size(); }
+	void seek(int32 offset, int whence) override {
+		seeks.push_back(std::make_pair(offset, whence));
+		int64 target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? (int64)_pos + offset : (int64)_data.size() - offset;
+		if (target >= 0 && target <= (int64)_data.size())
+			_pos = (uint32)target;
+		_eos = false;
+	}
+
+	std::vector<uint32> readSizes;
+	std::vector<std::pair<int32, int>> seeks;
+
+private:
+	std::string _data;
+	uint32 _pos = 0;
+	bool _eos = false;
+};
+
+// Streams that cannot go back (a compressed save) and streams that cost a
+// call per seek read their lines too: the line reader takes one byte per
+// read and goes back only over the byte that follows a lone CR.
+TEST(Stream, ReadLineReadsOneByteAtATimeAndPutsBackOnlyAfterALoneCr) {
+	struct Case {
+		const char *what;
+		std::string data;
+		std::vector<std::string> lines;
+		size_t putBacks;
+	};
+	const Case cases[] = {
+		{"LF", "ab\ncd\n", {"ab", "cd"}, 0},
+		{"CR LF", "ab\r\ncd\r\n", {"ab", "cd"}, 0},
+		{"NUL", std::string("ab\0cd\0", 6), {"ab", "cd"}, 0},
+		{"lone CR", "ab\rcd\n", {"ab", "cd"}, 1},
+		{"last line without end", "ab\ncd", {"ab", "cd"}, 0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		RecordingStream s(c.data);
+		std::vector<std::string> got;
+		char buf[16];
+		for (int guard = 0; guard < 10; guard++) {
+			char *line = s.readLine(buf, sizeof(buf));
+			if (!line)
+				break;
+			got.push_back(line);
+		}
+		EXPECT_EQ(got, c.lines);
+		for (uint32 size : s.readSizes)
+			EXPECT_EQ(1u, size);
+		ASSERT_EQ(c.putBacks, s.seeks.size());
+		for (const auto &seek : s.seeks)
+			EXPECT_EQ(std::make_pair((int32)-1, (int)SEEK_CUR), seek);
 	}
 }
 

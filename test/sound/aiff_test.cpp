@@ -16,8 +16,12 @@ using namespace Audio;
 
 namespace {
 
-// The 80-bit extended float of a whole positive number.
+// The 80-bit extended float of a whole number (0 is all zero bits).
 void extended(ByteWriter &w, uint32 value) {
+	if (value == 0) {
+		w.be16(0).be32(0).be32(0);
+		return;
+	}
 	int exponent = 31;
 	while (!(value & 0x80000000u)) {
 		value <<= 1;
@@ -138,7 +142,6 @@ TEST(AiffTest, RefusedFilesWarn) {
 	cases.push_back({"3 channels", build(3, 16, 22050, 0, true, true), "Only 1 or 2 channels are supported, not 3"});
 	cases.push_back({"24 bits", build(1, 24, 22050, 0, true, true), "Only 8 or 16 bits per sample are supported, not 24"});
 	cases.push_back({"SSND offset 4", build(1, 16, 22050, 4, true, true), "Block-aligned data is not supported"});
-	cases.push_back({"rate 96000", build(1, 16, 96000, 0, true, true), "Unsupported sample rate 96000"});
 	{
 		// A chunk length that runs far past the file ends the scan.
 		ByteWriter chunks;
@@ -164,6 +167,14 @@ TEST(AiffTest, RefusedFilesWarn) {
 		EXPECT_EQ(nullptr, s) << c.name;
 		delete s;
 	}
+
+	// Rates no converter takes are read as COMM gives them; the mixer is
+	// what refuses to play them.
+	for (uint32 rate : {0u, 96000u}) {
+		Info i = info(build(1, 16, rate, 0, true, true));
+		EXPECT_TRUE(i.ok) << rate << ": " << i.warnings;
+		EXPECT_EQ((int)rate, i.rate);
+	}
 }
 
 TEST(AiffTest, RateFieldReadsLikeTheFormatDefinesIt) {
@@ -185,6 +196,18 @@ TEST(AiffTest, RateFieldReadsLikeTheFormatDefinesIt) {
 		ASSERT_TRUE(i.ok) << i.warnings;
 		EXPECT_EQ(c.rate, i.rate);
 	}
+}
+
+// The rate is read as the COMM chunk gives it; whether it can be played is
+// the mixer's question (a 96 kHz output plays it unconverted).
+TEST(AiffTest, RateAboveTheConvertersRangeIsReadAsWritten) {
+	ByteWriter chunks;
+	commChunk(chunks, 1, 2, 16, 96000);
+	ssndChunk(chunks, {0x12, 0x34, 0x56, 0x78});
+	Info i = info(form(chunks));
+	EXPECT_TRUE(i.ok) << i.warnings;
+	EXPECT_EQ(96000, i.rate);
+	EXPECT_EQ(4, i.size);
 }
 
 TEST(AiffTest, StreamPlaysSignedBigEndianWithPitch) {

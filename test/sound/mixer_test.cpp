@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -408,6 +409,32 @@ TEST_F(MixerTest, RefusesRatesTheConvertersCannotTake) {
 	SoundHandle h = play(constantStream(3, 10, 96000));
 	EXPECT_EQ(3, mixFrames(1)[0]);
 	EXPECT_TRUE(_mixer->isSoundHandleActive(h));
+}
+
+// A rate the converters cannot take is refused with the converters' own
+// words, which name the limit.
+TEST_F(MixerTest, RefusedRateWarnsWithTheConverterLimit) {
+	struct Case {
+		int streamRate, outputRate;
+		const char *warning;
+	} cases[] = {
+		{70000, 22050, "rate effect can only handle rates < 65536"},
+		{22050, 70000, "rate effect can only handle rates < 65536"},
+		{65536, 22050, "rate effect can only handle rates < 65536"},
+		{0, 22050, "cannot play a stream at 0 Hz"},
+		{22050, 0, "rate effect needs an output rate above 0"},
+		{0, 0, "rate effect needs an output rate above 0"},
+	};
+	for (const Case &c : cases) {
+		_system.setOutputSampleRate(c.outputRate);
+		testing::internal::CaptureStderr();
+		SoundHandle h;
+		_mixer->playInputStream(SFX, &h, constantStream(1, 10, c.streamRate));
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find(c.warning))
+			<< c.streamRate << " at " << c.outputRate << ": " << warnings;
+		EXPECT_FALSE(_mixer->isSoundHandleActive(h));
+	}
 }
 
 // A stream that checks, while the mixer reads it, that the mixer's mutex is

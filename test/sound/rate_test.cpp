@@ -220,6 +220,37 @@ TEST(RateConverterDeathTest, RatesOf65536AndMoreAreFatal) {
 	            "rate effect can only handle rates < 65536");
 }
 
+TEST(RateConverterDeathTest, RefusalNamesTheErrorTheFactoryWouldEndWith) {
+	// Callers check rates from files here first; the check has to agree with
+	// the factory both ways.
+	struct Case {
+		uint inrate, outrate;
+		const char *refusal; // null: a converter is made
+	} cases[] = {
+		{96000, 96000, nullptr},
+		{0, 0, nullptr},
+		{65535, 22050, nullptr},
+		{0, 22050, nullptr},
+		{65536, 22050, "rate effect can only handle rates < 65536"},
+		{22050, 65536, "rate effect can only handle rates < 65536"},
+		{96000, 48000, "rate effect can only handle rates < 65536"},
+		{22050, 0, "rate effect needs an output rate above 0"},
+		{70000, 0, "rate effect needs an output rate above 0"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.inrate << " to " << c.outrate);
+		const char *refusal = rateConverterRefusal(c.inrate, c.outrate);
+		if (!c.refusal) {
+			EXPECT_EQ(nullptr, refusal);
+			delete makeRateConverter(c.inrate, c.outrate, false);
+		} else {
+			ASSERT_NE(nullptr, refusal);
+			EXPECT_STREQ(c.refusal, refusal);
+			EXPECT_EXIT(delete makeRateConverter(c.inrate, c.outrate, false), testing::ExitedWithCode(1), c.refusal);
+		}
+	}
+}
+
 TEST(RateConverterDeathTest, CopyConverterChecksChannelCount) {
 	TestAudioStream in({1, 2}, 22050, true);
 	std::unique_ptr<RateConverter> conv(makeRateConverter(22050, 22050, false));

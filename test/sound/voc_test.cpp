@@ -114,6 +114,19 @@ TEST(VocTest, StreamPlaysUnsignedMonoAtTheBlockRateWithPitch) {
 	EXPECT_TRUE(s->endOfStream());
 }
 
+// An extended sound block's rate is taken unchanged, also above what the
+// rate converters take (a 96 kHz output plays it unconverted).
+TEST(VocTest, ExtendedBlockRateIsTakenUnchanged) {
+	ByteWriter w = vocHeader();
+	extendedBlock(w, 96000, 8, 1, pattern(64, 3));
+	w.u8(0);
+	Loaded l = load(w);
+	ASSERT_FALSE(l.null) << l.warnings;
+	EXPECT_EQ(64, l.size);
+	EXPECT_EQ(96000, l.rate);
+	EXPECT_EQ(pattern(64, 3), l.data);
+}
+
 TEST(VocTest, BlockKindsAroundTheSamples) {
 	std::vector<byte> a = pattern(64, 9), b = pattern(32, 77);
 	struct Case {
@@ -241,18 +254,6 @@ TEST(VocTest, BadFilesGiveNull) {
 	}
 	{
 		ByteWriter w = vocHeader();
-		soundBlock(w, 0xFF, a);
-		w.u8(0);
-		cases.push_back({"rate of 1 MHz", w, "Unsupported sample rate 1000000"});
-	}
-	{
-		ByteWriter w = vocHeader();
-		extendedBlock(w, 0, 8, 1, a);
-		w.u8(0);
-		cases.push_back({"rate 0", w, "Unsupported sample rate 0"});
-	}
-	{
-		ByteWriter w = vocHeader();
 		w.u8(1).le24(1).u8(0xA6);
 		cases.push_back({"sound block shorter than its fields", w, "too short"});
 	}
@@ -275,6 +276,33 @@ TEST(VocTest, BadFilesGiveNull) {
 		testing::internal::GetCapturedStderr();
 		EXPECT_EQ(nullptr, s) << c.name;
 		delete s;
+	}
+
+	// Rates no converter takes are still loaded as the blocks give them;
+	// the mixer is what refuses to play them.
+	struct RateCase {
+		const char *name;
+		ByteWriter file;
+		int rate;
+	};
+	std::vector<RateCase> rates;
+	{
+		ByteWriter w = vocHeader();
+		soundBlock(w, 0xFF, a);
+		w.u8(0);
+		rates.push_back({"rate of 1 MHz", w, 1000000});
+	}
+	{
+		ByteWriter w = vocHeader();
+		extendedBlock(w, 0, 8, 1, a);
+		w.u8(0);
+		rates.push_back({"rate 0", w, 0});
+	}
+	for (RateCase &c : rates) {
+		Loaded l = load(c.file);
+		ASSERT_FALSE(l.null) << c.name << ": " << l.warnings;
+		EXPECT_EQ(c.rate, l.rate) << c.name;
+		EXPECT_EQ(a, l.data) << c.name;
 	}
 }
 

@@ -2,9 +2,11 @@
 
 #include "common/stream.h"
 #include "sound/audiostream.h"
+#include "sound/mixer.h"
 #include "test/support/adpcm_encoder.h"
 #include "test/support/audio_test_stream.h"
 #include "test/support/byte_writer.h"
+#include "test/support/test_system.h"
 
 #include <gtest/gtest.h>
 
@@ -155,11 +157,6 @@ TEST(WaveTest, RefusedFilesWarn) {
 		f.blockAlign = 0;
 		cases.push_back({"ADPCM without blocks", wavFile(f, data), "getWavInfo: blockAlign is invalid", 2});
 	}
-	for (uint32 rate : {0u, 96000u}) {
-		WavFormat f;
-		f.rate = rate;
-		cases.push_back({"absurd rate", wavFile(f, data), "unsupported sample rate", 1});
-	}
 	{
 		// The RIFF data ends after a LIST chunk; bytes after it do not count.
 		ByteWriter w;
@@ -204,6 +201,16 @@ TEST(WaveTest, RefusedFilesWarn) {
 		EXPECT_EQ(nullptr, s) << c.name;
 		delete s;
 	}
+
+	// Rates no converter takes are read as the header gives them; the mixer
+	// is what refuses to play them.
+	for (uint32 rate : {0u, 96000u}) {
+		WavFormat f;
+		f.rate = rate;
+		Info i = info(wavFile(f, data));
+		EXPECT_TRUE(i.ok) << rate << ": " << i.warnings;
+		EXPECT_EQ((int)rate, i.rate);
+	}
 }
 
 TEST(WaveTest, DataChunkLongerThanTheFileIsCut) {
@@ -213,6 +220,36 @@ TEST(WaveTest, DataChunkLongerThanTheFileIsCut) {
 	ASSERT_TRUE(i.ok);
 	EXPECT_EQ(100, i.size);
 	EXPECT_NE(std::string::npos, i.warnings.find("'data' chunk")) << i.warnings;
+}
+
+// The header reader takes the rate as the file gives it: a 96 kHz file is
+// read, and plays where the output runs at that rate too (no conversion).
+TEST(WaveTest, RateAboveTheConvertersRangeIsReadAsWritten) {
+	WavFormat f;
+	f.rate = 96000;
+	ByteWriter w = wavFile(f, le16Samples({1000, -2000, 3000, -4000}));
+	Info i = info(w);
+	EXPECT_TRUE(i.ok) << i.warnings;
+	EXPECT_EQ(96000, i.rate);
+	EXPECT_EQ(8, i.size);
+
+	TestSystem system;
+	system.setOutputSampleRate(96000);
+	Mixer mixer;
+	system.setMixer(&mixer);
+	Common::MemoryReadStream in(w.data(), (uint32)w.size());
+	testing::internal::CaptureStderr();
+	AudioStream *s = makeWAVStream(in);
+	testing::internal::GetCapturedStderr();
+	ASSERT_TRUE(s);
+	EXPECT_EQ(96000, s->getRate());
+	SoundHandle h;
+	mixer.playInputStream(SFX, &h, s);
+	std::vector<int16> out(8, 0);
+	Mixer::mixCallback(&mixer, (byte *)out.data(), (int)out.size() * 2);
+	EXPECT_EQ(1000, out[0]);
+	EXPECT_EQ(-2000, out[2]);
+	system.setMixer(nullptr);
 }
 
 TEST(WaveTest, PcmStreamsPlayWithRateChannelsLengthAndPitch) {

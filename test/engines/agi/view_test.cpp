@@ -103,6 +103,16 @@ TEST(AgiViewTest, DecodingKeepsLoopsCelsAndTheMirrorRule) {
 	testing::internal::GetCapturedStdout();
 }
 
+TEST(AgiViewDeathTest, DecodingAViewWithoutItsDataStopsNamingTheViewSource) {
+	// The fatal text names the source as the engine's other fatal checks
+	// do ("engines/agi/agi_v2"): the engine's folder and the file's stem.
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiView &view = r.vm->_game.views[7];
+	ASSERT_EQ(nullptr, view.data);
+	EXPECT_DEATH(r.vm->decodeView(7), "Assertion failed v != NULL \\(engines/agi/view, [0-9]+\\)");
+}
+
 TEST(AgiViewTest, LoopAndCelNumbersAreCheckedAndKeptOnThePicture) {
 	ViewRig r;
 	ASSERT_TRUE(r.vm);

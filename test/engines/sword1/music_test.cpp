@@ -272,6 +272,26 @@ TEST_F(Sword1MusicTest, AFadeOutTurnedIntoAFadeInGoesOnFromItsGain) {
 	EXPECT_EQ(8000, peak);
 }
 
+TEST_F(Sword1MusicTest, ATuneAtARateNoConverterTakesIsRefused) {
+	// The rate comes from the file's header; the tune is dropped with a
+	// warning instead of ending the program in the converter.
+	struct Case {
+		unsigned rate;
+		const char *warning;
+	} cases[] = { { 96000, "rate effect can only handle rates < 65536" }, { 0, "1m2 has no sample rate" } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.rate);
+		_game.writeFile("1m2.wav", TestSupport::wavFileOfBytes(Bytes(400, 0x10), c.rate, 1, 16));
+		testing::internal::CaptureStderr();
+		_music->startMusic(1, 0);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find(c.warning)) << warnings;
+		EXPECT_FALSE(_music->handlePlaying(0));
+		EXPECT_FALSE(_music->handlePlaying(1));
+		EXPECT_EQ(0, mix(50));
+	}
+}
+
 TEST_F(Sword1MusicTest, FadesOfLoudTunesAtHighRatesKeepTheirGain) {
 	// The fades count 3 seconds of samples: at 22050 Hz and more, a loud
 	// sample times the count no longer fits 32 bits.

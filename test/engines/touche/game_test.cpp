@@ -549,6 +549,26 @@ TEST_F(ToucheGameTest, TheQuitQuestionTakesTheLanguagesYesLetter) {
 	e->res_closeArchive();
 }
 
+TEST_F(ToucheGameTest, TheQuitQuestionTakesEveryEventPendingWhenItIsAnswered) {
+	Touche::ToucheEngine *e = start();
+	ASSERT_TRUE(e);
+	e->res_openArchive();
+	e->res_allocateBuffers();
+	e->_gameLanguage = Common::EN_ANY;
+	// The answer and what the player did right after it, all waiting in
+	// the same pass: the click was made while the question was up, and must
+	// not reach the room once it has gone.
+	_system.pushEvent(TestSystem::keyDown('n', 'n'));
+	_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 320, 200));
+	_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 320, 200));
+	EXPECT_FALSE(e->displayQuitDialog());
+	EXPECT_EQ(0u, _system.pendingEventCount());
+	e->pollInputEvents(false);
+	EXPECT_FALSE(e->_leftButtonDown);
+	e->res_freeBuffers();
+	e->res_closeArchive();
+}
+
 
 // Pixels of a screen region, and the same region drawn as the engine's
 // primitives would: a fill, then centred text.

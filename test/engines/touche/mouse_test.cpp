@@ -257,6 +257,21 @@ TEST_F(ToucheMouseTest, ARightClickOpensTheThingsMenuAndTurnsThePlayerTowardsIt)
 	}
 }
 
+TEST_F(ToucheMouseTest, AMenuLeftBecauseTheGameQuitsChoosesNothing) {
+	// The button is still held over the menu's first entry when the game is
+	// asked to quit: nothing was chosen, and the entry's script must not run.
+	moveMouse(330, 130);
+	e->_rightButtonDown = true;
+	e->_flagsTable[Touche::kFlagQuit] = 0;
+	rig.system->setDelayHook([this](uint) { e->_flagsTable[Touche::kFlagQuit] = 1; });
+	const int action = e->handleActionMenu(hitBox(kThing).actions, 330, 130, hitBox(kThing).labelNum);
+	rig.system->setDelayHook(nullptr);
+	EXPECT_NE(0, e->_panelRedrawCount) << "the menu was shown";
+	EXPECT_EQ(-26, action);
+	e->_flagsTable[Touche::kFlagQuit] = 0;
+	e->_rightButtonDown = false;
+}
+
 TEST_F(ToucheMouseTest, ACharactersMenuIsTitledWithItsHitBoxLabelNotItsHoverText) {
 	Touche::ProgramHitBoxRecord &keyChar = hitBox(kKeyChar);
 	keyChar.actions[0] = kFixtureLookAction;

@@ -229,6 +229,27 @@ TEST_F(ToucheScriptTest, OpcodesThatLookLikeTheyWaitDoNotWhenTheyHaveNothingToDo
 	EXPECT_EQ(40, e->_keyCharsTable[0].money);
 }
 
+TEST_F(ToucheScriptTest, EndingAConversationFreesInputAndEndsItWithoutMovingTheChoiceList) {
+	// The player has scrolled the choices and input is held when the
+	// chosen line's script ends the conversation.
+	e->findConversationByNum(1);
+	ASSERT_TRUE(e->choiceHasText(1));
+	const Touche::ConversationChoice first = e->_choices[0], second = e->_choices[1];
+	e->_choiceScrollOffset = 1;
+	e->_inputDisableCount = 3;
+	e->_choicesExhausted = false;
+	EXPECT_FALSE(sliceWentOn([](Script &s) { s.op(kOpEndConversation); }));
+	EXPECT_EQ(0, e->_inputDisableCount);
+	EXPECT_TRUE(e->_choicesExhausted);
+	// Only the end is recorded: the list and the row it was scrolled to
+	// stay as the player left them.
+	EXPECT_EQ(1, e->_choiceScrollOffset);
+	EXPECT_EQ(first.num, e->_choices[0].num);
+	EXPECT_EQ(first.textNum, e->_choices[0].textNum);
+	EXPECT_EQ(second.num, e->_choices[1].num);
+	EXPECT_EQ(second.textNum, e->_choices[1].textNum);
+}
+
 TEST_F(ToucheScriptTest, TheWindowsCloseRequestEndsALongSleep) {
 	// 32767 cycles would hold the game for half an hour.
 	e->_fastCycleMode = false;

@@ -465,6 +465,16 @@ protected:
 		k.facing = 0;
 		return k;
 	}
+	// Standing at (300, 200) at depth z, the view unscrolled and the compose
+	// buffer clear.
+	void standAt(Touche::KeyChar &k, int z) {
+		k.anim = 0;
+		k.zPos = z;
+		k.xPos = 300;
+		k.yPos = 200;
+		e->_flagsTable[Touche::kFlagScrollX] = e->_flagsTable[Touche::kFlagScrollY] = 0;
+		memset(e->_composeBuffer, 0, Touche::kScreenWidth * Touche::kScreenHeight);
+	}
 	// Pixels the character left in the compose buffer.
 	int drawnPixels() const {
 		int n = 0;
@@ -501,12 +511,7 @@ TEST_F(ToucheFramesTest, APartOfFrame0x800IsLeftOutButStillBoundsTheCharacter) {
 	Sequence seq;
 	seq.animations = { { { 0, 0, 0, 0, 1 } } };
 	Touche::KeyChar &k = use(seq);
-	k.anim = 0;
-	k.zPos = 160;
-	k.xPos = 300;
-	k.yPos = 200;
-	e->_flagsTable[Touche::kFlagScrollX] = e->_flagsTable[Touche::kFlagScrollY] = 0;
-	memset(e->_composeBuffer, 0, Touche::kScreenWidth * Touche::kScreenHeight);
+	standAt(k, 160);
 	const Common::Rect shown = e->animateKeyChar(e->_composeBuffer, Touche::kScreenWidth, &k);
 	ASSERT_GT(drawnPixels(), 0);
 	EXPECT_EQ(290, shown.left);
@@ -591,6 +596,10 @@ TEST_F(ToucheFramesTest, AFrameThatCannotBeDrawnWarnsWithItsAssertion) {
 		{ "a scaled part 600 pixels below", kWalker, 80, [&] { WRITE_LE_UINT16(data + partList + 2, 600); },
 			"Assertion failed dstY >= -500 && dstY < 500 (" },
 		{ "a frame without parts", kWalker, 160, [&] { WRITE_LE_UINT16(data + partList, 10000); }, "Assertion failed isValidRect() (" },
+		// At half size the part's top lands on the row below the feet, where
+		// the outline ends: an outline of no height.
+		{ "a scaled frame whose only part starts below the feet", kWalker, 80, [&] { WRITE_LE_UINT16(data + partList + 2, 2); },
+			"Assertion failed isValidRect() (" },
 		{ "a walk past the table", kWalker, 160, [&] { e->_keyCharsTable[kWalker].walkNum = 9; }, "Assertion failed idx >= 0 && idx < _size (" },
 		{ "a walk naming a clip rectangle past the table", kWalker, 160, [&] { e->_programWalksTable[0].clipRectNum = 5; },
 			"Assertion failed idx >= 0 && idx < _size (" },
@@ -619,6 +628,23 @@ TEST_F(ToucheFramesTest, AFrameThatCannotBeDrawnWarnsWithItsAssertion) {
 	e->_programClipRectsTable[0] = clip0;
 	e->_programWalksTable[0].clipRectNum = 0;
 	e->_keyCharsTable[0].num = 0;
+}
+
+// At half size a part 2 rows below the position starts on the row below the
+// feet, where the outline ends: the outline has no height, so the frame is
+// left out whole, not drawn below the rectangle it reports.
+TEST_F(ToucheFramesTest, AScaledFrameWithAnOutlineOfNoHeightDrawsNothing) {
+	Sequence seq;
+	seq.animations = { { { 0, 0, 0, 0, 1 } } };
+	Touche::KeyChar &k = use(seq);
+	byte *data = e->_sequenceData[1];
+	const int partList = READ_LE_UINT16(data + READ_LE_UINT16(data));
+	WRITE_LE_UINT16(data + partList + 2, 2);
+	standAt(k, 80);
+	Common::Rect drawn;
+	expectWarning([&] { drawn = e->animateKeyChar(e->_composeBuffer, Touche::kScreenWidth, &k); }, "Assertion failed isValidRect() (");
+	EXPECT_EQ(0, drawnPixels());
+	EXPECT_TRUE(drawn.isEmpty());
 }
 
 // Trimming measures a sheet's frame from its top-left pixel: a sheet that

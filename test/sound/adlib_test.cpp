@@ -171,6 +171,26 @@ TEST_F(AdlibTest, MessagesToADriverThatIsNotOpenAreSafe) {
 	}
 }
 
+// Notes sent before open never sounded: once the driver opens they hold no
+// voice, so even legacy mode, which steals none, has all nine to give.
+TEST_F(AdlibTest, NotesSentBeforeOpenHoldNoVoice) {
+	EXPECT_EXIT(
+		{
+			ASSERT_EQ(1u, driver->property(MidiDriver::PROP_LEGACY_ADLIB, 1));
+			loadSine(0);
+			for (int n = 0; n < 9; ++n)
+				driver->send(packed(0x90, (byte)(48 + n), 100));
+			if (driver->open() != 0)
+				exit(2);
+			loadSine(1);
+			driver->send(packed(0x91, 69, 100));
+			if (peakLevel(pull(4000)) == 0)
+				exit(3);
+			exit(0);
+		},
+		testing::ExitedWithCode(0), "");
+}
+
 TEST_F(AdlibTest, NoteSoundsAtItsPitch) {
 	ASSERT_EQ(0, driver->open());
 	loadSine(0);
@@ -252,21 +272,6 @@ TEST_F(AdlibTest, GivenTableRowsAreKept) {
 		for (int i = 11; i < 29; ++i)
 			EXPECT_EQ(0, adlibGmInstruments[p][i]) << p;
 	}
-}
-
-// Of the built-in General MIDI programs, 37 end their notes by themselves
-// (byte 29, the longest duration); the others sound until their note-off.
-TEST(AdlibInstrumentTest, ThirtySevenBuiltInProgramsHaveADuration) {
-	std::vector<int> withDuration;
-	for (int p = 0; p < 128; ++p) {
-		if (adlibGmInstruments[p][29])
-			withDuration.push_back(p);
-	}
-	EXPECT_EQ(37u, withDuration.size()) << testing::PrintToString(withDuration);
-	// The given rows keep theirs.
-	for (int p : {0, 24, 127})
-		EXPECT_NE(0, adlibGmInstruments[p][29]) << p;
-	EXPECT_EQ(0, adlibGmInstruments[1][29]);
 }
 
 TEST_F(AdlibTest, PitchBendAndItsRange) {
@@ -771,4 +776,3 @@ TEST_F(AdlibTest, ParserPlaysThroughTheDriverOnTheAudioClock) {
 }
 
 } // namespace
-

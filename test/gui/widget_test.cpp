@@ -152,7 +152,8 @@ TEST_F(WidgetTest, ThemeFileGeometryOffTheScreenIsClampedWithAWarning) {
 		testing::internal::CaptureStderr();
 		w->relayout();
 		const std::string warnings = testing::internal::GetCapturedStderr();
-		EXPECT_NE(std::string::npos, warnings.find("The theme places widget <Probe> ")) << warnings;
+		EXPECT_NE(std::string::npos, warnings.find("Probe")) << warnings;
+		EXPECT_NE(std::string::npos, warnings.find("; it is moved to ")) << warnings;
 		EXPECT_EQ(Common::Rect(c.clampedX, c.clampedY, c.clampedX + c.clampedW, c.clampedY + c.clampedH),
 		          Common::Rect(w->_x, w->_y, w->_x + w->_w, w->_y + w->_h));
 	}
@@ -184,7 +185,7 @@ TEST_F(WidgetTest, ThemeFileGeometryOffTheScreenIsClampedWithAWarning) {
 	testing::internal::CaptureStderr();
 	unplaced->relayout();
 	const std::string warnings = testing::internal::GetCapturedStderr();
-	EXPECT_NE(std::string::npos, warnings.find("The theme places widget <Unplaced> nowhere")) << warnings;
+	EXPECT_NE(std::string::npos, warnings.find("Undefined variable Unplaced.x; it is moved to")) << warnings;
 	EXPECT_EQ(Common::Rect(0, 0, 0, 0),
 	          Common::Rect(unplaced->_x, unplaced->_y, unplaced->_x + unplaced->_w, unplaced->_y + unplaced->_h));
 }

@@ -319,6 +319,42 @@ TEST_F(GobMultV2Test, AChannelPlaysARangeUpToTheNextTextKeyAndGivesItsObjectsBac
 	}
 }
 
+// Frame 32000 only stands in when no text key lies above the start: a key
+// past it still ends the range.
+TEST_F(GobMultV2Test, AForwardRangeRunsToTheNextTextKeyPastFrame32000) {
+	struct Case {
+		std::vector<int16> textKeys;
+		int16 last;
+	} cases[] = {
+		{ { 32002 }, 32002 },
+		{ { 31990, 32005, 32001 }, 32001 },
+	};
+	const int16 start = 31996;
+	for (const Case &c : cases) {
+		MultFile m = sceneMult();
+		for (int16 f : c.textKeys)
+			m.textKeys.push_back({ f, 0 });
+		load({ block({ loadMultCommand(30000, 2, Bytes()), initObjects(6) }),
+		       block({ drawOp(0x13, { val(0x2105), val(-1), val(-1), val(-1), val(start) }) }) },
+		     { writeMult(m) });
+		runBlock(0);
+		runBlock(1);
+		EXPECT_EQ(c.last, mult()._curData->channelStop[2]);
+		std::vector<int32> played;
+		for (int step = 0; step < 20 && v(20) != -1; step++) {
+			mult().animate();
+			played.push_back(v(22));
+		}
+		std::vector<int32> expect;
+		for (int32 f = start; f <= c.last; f++)
+			expect.push_back(f);
+		EXPECT_EQ(expect, played) << c.last;
+		EXPECT_EQ(-1, v(20));
+		mult().freeMultKeys();
+		mult().freeMult();
+	}
+}
+
 TEST_F(GobMultV2Test, AStartFrameOfMinusOneStopsAChannelAndGivesItsObjectsBack) {
 	MultFile m = sceneMult();
 	m.textKeys = { { 20, 0 } };

@@ -232,6 +232,7 @@ void CineEngine::initializeGame() {
 	// A run starts with no zone values, whatever an earlier one in this
 	// process left; a restart keeps them (restartGame).
 	memset(zoneData, 0, sizeof(zoneData));
+	clearSaveValues();
 	_preLoaded = false;
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	if (conf.hasKey("save_slot")) {

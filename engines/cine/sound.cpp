@@ -592,7 +592,7 @@ void PCSoundFxPlayer::handlePattern(int channel, const byte *p) {
 	const int instrument = p[2] >> 4;
 	if (instrument != 0) {
 		const int i = instrument - 1;
-		if (_instrumentsChannelTable[channel] != i || _fadeOutCounter) {
+		if (_instrumentsChannelTable[channel] != i || fading(_fadeOutCounter)) {
 			_instrumentsChannelTable[channel] = i;
 			const int volume = _sfxData[i] - _fadeOutCounter;
 			_driver->setupChannel(channel, _instrumentsData[i], i, volume);
@@ -675,24 +675,25 @@ PaulaSound::~PaulaSound() {
 }
 
 void PaulaSound::loadMusic(const char *name) {
+	// Only a missing module keeps the one loaded before; one that is there
+	// but does not read replaces it with none.
 	Audio::AudioStream *stream = 0;
 	if (_vm->getGameType() == GType_FW) {
 		Common::File f;
-		if (f.open(name))
-			stream = Audio::makeSoundFxStream(&f, 0, _mixer->getOutputRate(), true);
+		if (!f.open(name))
+			return;
+		stream = Audio::makeSoundFxStream(&f, 0, _mixer->getOutputRate(), true);
 	} else {
 		uint32 size = 0;
 		byte *entry = readSoundBundleEntry(name, &size);
-		if (entry) {
-			Common::MemoryReadStream s(entry, size);
-			stream = Audio::makeSoundFxStream(&s, loadInstrumentForPaula, _mixer->getOutputRate(), true);
-			delete[] entry;
-		}
+		if (!entry)
+			return;
+		Common::MemoryReadStream s(entry, size);
+		stream = Audio::makeSoundFxStream(&s, loadInstrumentForPaula, _mixer->getOutputRate(), true);
+		delete[] entry;
 	}
-	if (stream) {
-		delete _moduleStream;
-		_moduleStream = stream;
-	}
+	delete _moduleStream;
+	_moduleStream = stream;
 }
 
 void PaulaSound::playMusic() {

@@ -58,6 +58,15 @@ int16 reservedWord = 0;
 
 } // End of anonymous namespace
 
+void clearSaveValues() {
+	// The slot names and the values a restore brings belong to one run: a
+	// save folder without a directory must not offer another run's names.
+	memset(currentSaveName, 0, sizeof(currentSaveName));
+	currentDisk = 0;
+	memset(reservedName, 0, sizeof(reservedName));
+	reservedWord = 0;
+}
+
 OverlayEntry *newOverlayNode(uint16 objIdx, uint16 type) {
 	OverlayEntry *node = new OverlayEntry();
 	if (!node)

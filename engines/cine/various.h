@@ -143,6 +143,8 @@ enum {
 };
 
 extern char currentSaveName[kNumSaveSlots][kSaveNameSize];
+// Empties the slot names and the values a restore brings, at a run's start.
+void clearSaveValues();
 extern int16 currentDisk;
 
 void saveGameToSlot(const char *fileName);

@@ -1025,7 +1025,9 @@ void ImdPlayer::playFrame(int16 frame, int16 palCmd, int16 palStart, int16 palEn
 		Util &util = *_vm->_util;
 		if (shown)
 			util.waitEndFrame();
-		else if (_lateness > 0)
+		else if (_lateness != 0)
+			// An early frame leaves the lateness negative: that counts as
+			// caught up, not as time to sleep away.
 			_lateness = MAX<int32>(_lateness - kEmptyFrameMillis, 0);
 		else
 			util.delay(kEmptyFrameMillis);

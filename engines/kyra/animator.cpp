@@ -405,9 +405,10 @@ void ScreenAnimator::animRefreshNPC(int character) {
 			obj->frameNumber = _brandonFormFrame;
 			ch.animFrame = _brandonFormFrame;
 			obj->shape = _vm->_shapeTable[_brandonFormFrame];
-			if (_vm->_statusBit1StepPending) {
-				if (++_brandonFormFrame > kBrandonFormLast)
-					_brandonFormFrame = kBrandonFormFirst;
+			// One step request runs the form through all its frames, one per
+			// refresh; the request is used up when the run wraps around.
+			if (_vm->_statusBit1StepPending && ++_brandonFormFrame > kBrandonFormLast) {
+				_brandonFormFrame = kBrandonFormFirst;
 				_vm->_statusBit1StepPending = 0;
 			}
 		}

@@ -226,10 +226,14 @@ int KyraEngine::findItemAtPosExcept(int x, int y, int ignoredPlace) {
 		if (item == kNoItem || place == ignoredPlace)
 			continue;
 		const int itemX = room.itemsXPos[place], itemY = room.itemsYPos[place];
+		if (x <= itemX - 11 || x >= itemX + 10)
+			continue;
+		// The height comes from the item table, so the id must be known
+		// before the rows can be tested.
 		if (item > kLastItem)
 			error("item %d in room %d is not an item", item, _characterList[0].sceneId);
 		const int height = _itemTable[item].height;
-		if (x > itemX - 11 && x < itemX + 10 && y > itemY - height && y < itemY + 3 && itemY >= foundY) {
+		if (y > itemY - height && y < itemY + 3 && itemY >= foundY) {
 			found = place;
 			foundY = itemY;
 		}
@@ -289,8 +293,11 @@ bool KyraEngine::findDropSpot(int x, int y, int ignoredPlace, int &foundX, int &
 	             x, y, ignoredPlace, (const void *)&foundX, (const void *)&foundY);
 	const int top = _walkLimits & 0xFF, bottom = _walkLimits >> 8;
 	const int height = _dropItemHeight;
-	for (int row = y;; row += 2) {
-		row = MIN(row, bottom);
+	if (y > bottom)
+		return false;
+	// Steps of two from an odd row would pass over the lowest row, which
+	// takes any item: the last step lands on it.
+	for (int row = y;; row = MIN(row + 2, bottom)) {
 		const bool atBottom = row == bottom;
 		if (row >= top) {
 			const bool possible = (_screen->getDrawLayer(x, row) < 2 || atBottom) &&

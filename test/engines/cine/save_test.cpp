@@ -691,6 +691,60 @@ TEST_F(CineSystemMenuTest, StartUpResumesTheSlotThatSaveSlotNames) {
 	Common::ConfigManager::instance().removeKey("save_slot", Common::ConfigManager::kTransientDomain);
 }
 
+// What one run of the engine read from its directory and its last restore
+// does not reach the next run: a new run whose save folder has no
+// directory offers empty slot names (a later save would otherwise write the
+// earlier run's names into the new directory), and its saves carry disk 0
+// and an empty reserved name and word.
+TEST_F(CineSystemMenuTest, ANewRunKeepsNoSlotNamesOrRestoredValuesOfAnEarlierRun) {
+	Bytes dir(200, 0);
+	strcpy((char *)&dir[60], "earlier");
+	writeSave(_saveManager, "fw.dir", dir);
+	Cine::CineEngine *e = start();
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	const GameDriver::Result first = _driver.play({
+		_driver.whenIdle([this] { _driver.click(5, 5); }),
+		_driver.whenIdle([this] {
+			ASSERT_TRUE(Cine::loadSaveDirectory());
+			ASSERT_TRUE(Cine::writeGameToSlot("fw.1"));
+			Bytes slot = readSave(_saveManager, "fw.1");
+			ASSERT_GT(slot.size(), 30u);
+			slot[1] = 5;                      // the disk
+			memcpy(&slot[15], "RESERVED", 8); // the reserved name
+			slot[29] = 7;                     // the reserved word
+			writeSave(_saveManager, "fw.1", slot);
+			ASSERT_TRUE(Cine::loadGameFromSlot("fw.1"));
+			EXPECT_EQ(5, Cine::currentDisk);
+		}),
+		_driver.quitWhenIdle(),
+	}, 30000);
+	EXPECT_TRUE(first.ok()) << first.failure;
+	_driver.endEngine();
+
+	TempDir otherSaves{ "cine-saves-other" };
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("savepath", otherSaves.path().c_str(), Common::ConfigManager::kTransientDomain);
+	e = start();
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	const GameDriver::Result second = _driver.play({
+		_driver.whenIdle([this] {
+			EXPECT_FALSE(Cine::loadSaveDirectory()) << "the new save folder has no directory";
+			for (int i = 0; i < Cine::kNumSaveSlots; ++i)
+				EXPECT_STREQ("", Cine::currentSaveName[i]) << "slot " << i;
+			EXPECT_EQ(0, Cine::currentDisk);
+			ASSERT_TRUE(Cine::writeGameToSlot("fw.4"));
+			const Bytes slot = readSave(_saveManager, "fw.4");
+			ASSERT_GT(slot.size(), 30u);
+			EXPECT_EQ(0, be16(slot, 0)) << "disk";
+			EXPECT_EQ(Bytes(13, 0), Bytes(slot.begin() + 15, slot.begin() + 28)) << "reserved name";
+			EXPECT_EQ(0, be16(slot, 28)) << "reserved word";
+		}),
+		_driver.quitWhenIdle(),
+	}, 30000);
+	EXPECT_TRUE(second.ok()) << second.failure;
+	conf.set("savepath", _saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+}
+
 // "Save game" is the last item and is offered only while the player may
 // act: without it the menu is one band shorter.
 TEST(CineSystemMenuRigTest, TheSaveItemNeedsPlayerInput) {

@@ -486,6 +486,25 @@ TEST_F(CineMusicTest, TheFadedSetUpsCarryTheLoweredVolume) {
 	EXPECT_EQ((FakeDriver::Call { 'i', 0, 60 - 1 }), _driver.calls[0]);
 }
 
+// A song started again after its fade has ended keeps the ended counter:
+// no fade runs then, so an instrument named again on its channel is not set
+// up again.
+TEST_F(CineMusicTest, AfterAnEndedFadeTheSameInstrumentIsNotSetUpAgain) {
+	Cine::PCSoundFxPlayer player(&_driver);
+	ASSERT_TRUE(player.load("SONG1"));
+	player.play();
+	_driver.tick(1);
+	player.fadeOut();
+	_driver.tick(200);
+	ASSERT_GE(player.fadeOutCounter(), 100);
+	player.play();
+	_driver.calls.clear();
+	_driver.tick(2); // rows 0 and 1 of order 0: instrument 1 twice
+	const long setUps = std::count_if(_driver.calls.begin(), _driver.calls.end(),
+	                                  [](const FakeDriver::Call &c) { return c.what == 'i'; });
+	EXPECT_EQ(1, setUps) << "only the first row sets the channel up";
+}
+
 // Through the chip: an instrument of volume 0 plays silence, the same song
 // at another volume is heard.
 TEST_F(CineMusicTest, AnInstrumentOfVolumeZeroIsSilentOnTheChip) {
@@ -614,6 +633,38 @@ TEST_F(CinePaulaTest, AmigaModulesPlayFromALooseFileOrTheBundle) {
 	sound.playMusic();
 	EXPECT_GT(mixPeak(mixer(), 4000), 100) << "instruments come from the bundle";
 	sound.stopMusic();
+}
+
+// A module file that is there but holds no module replaces the module that
+// was loaded before: the next start plays nothing rather than the old tune.
+// Only a file or entry that is missing leaves the old module in place.
+TEST_F(CinePaulaTest, AModuleThatDoesNotReadReplacesTheOneLoadedBefore) {
+	AmigaModule module;
+	Bytes wave(400);
+	for (size_t i = 0; i < wave.size(); ++i)
+		wave[i] = (byte)((i % 16) < 8 ? 90 : -90);
+	module.instruments = { { "BELL", wave, 64 } };
+	module.orders = { 0 };
+	module.patterns = { amigaNotePattern(428) };
+	_rig.game->writeFile("MUSIC.SFX", amigaModuleBytes(module, true));
+	_rig.game->writeFile("BROKEN.SFX", Bytes(40, 0x5A));
+	struct Case {
+		const char *second;
+		bool plays;
+	} cases[] = {
+		{ "NOFILE.SFX", true },
+		{ "BROKEN.SFX", false },
+	};
+	for (const Case &c : cases) {
+		Cine::PaulaSound sound(mixer(), _rig.engine.get());
+		sound.loadMusic("MUSIC.SFX");
+		testing::internal::CaptureStderr();
+		sound.loadMusic(c.second);
+		testing::internal::GetCapturedStderr();
+		sound.playMusic();
+		EXPECT_EQ(c.plays, mixer()->hasActiveChannelOfType(Audio::Music)) << c.second;
+		sound.stopMusic();
+	}
 }
 
 TEST(CinePaulaDeathTest, ASampleWithoutAFrequencyIsFatal) {

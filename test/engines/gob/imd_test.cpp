@@ -573,3 +573,38 @@ TEST_F(GobImdTest, AQuarterWidthPictureFillsFourPixelsForEverySourceByte) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// An empty frame without a sound track takes 30 ms back from how late the
+// frame before it ended; it sleeps its 30 ms only when no lateness is left.
+// An early frame (negative lateness) leaves none: the next empty frame
+// comes at once and the count starts from 0 again.
+TEST_F(GobImdTest, AnEmptyFrameSleepsOnlyWhenTheLatenessIsZero) {
+	ImdVideo v;
+	v.width = 4;
+	v.height = 2;
+	v.frames = { imdEmpty(), imdEmpty() };
+	_rig.game->writeFile("empty.imd", writeImd(v));
+	const struct {
+		int32 lateness, after;
+		uint32 slept;
+	} cases[] = {
+		{ 0, 0, 30 },
+		{ 50, 20, 0 },
+		{ 10, 0, 0 },
+		{ -20, 0, 0 },
+	};
+	Gob::Util &util = *_rig.engine->_util;
+	for (const auto &c : cases) {
+		ASSERT_EQ(1, player().openImd("empty.imd", -1, -1, 0, 0));
+		player()._lateness = c.lateness;
+		const uint32 start = util.getTime();
+		player().playFrame(0, 0, 0, 255, -1, 1);
+		EXPECT_EQ(c.after, player()._lateness) << c.lateness;
+		EXPECT_EQ(c.slept, util.getTime() - start) << c.lateness;
+		player().closeImd();
+	}
+}
+
+} // End of anonymous namespace

@@ -136,6 +136,26 @@ TEST_F(AnimatorTest, TheSpecialFormStepsOnAnyStepFlagValue) {
 	EXPECT_EQ(114, animator->_brandonFormFrame) << "the flag as it starts is a step due";
 }
 
+// One firing of the step timer starts a run through all nine frames of the
+// form, a frame per refresh; the flag is cleared only when the run wraps
+// back to the first frame.
+TEST_F(AnimatorTest, OneFormStepRunsThroughAllFramesBeforeTheFlagClears) {
+	placePlayer(100, 100, 5);
+	engine->setBrandonStatusBits(Kyra::kBrandonSpecialForm1);
+	engine->updateAnimFlag1(32);
+	std::vector<int> frames;
+	for (int i = 0; i < 11; ++i) {
+		animator->animRefreshNPC(0);
+		frames.push_back(animator->actors()[0].frameNumber);
+		if (i == 7) {
+			EXPECT_NE(0, engine->statusBit1StepPending()) << "the run is not over at frame 120";
+		}
+	}
+	EXPECT_EQ(std::vector<int>({ 113, 114, 115, 116, 117, 118, 119, 120, 121, 113, 113 }), frames)
+	    << "no step timer between the refreshes";
+	EXPECT_EQ(0, engine->statusBit1StepPending()) << "cleared by the wrap to the first frame";
+}
+
 TEST_F(AnimatorTest, ShapeZeroIsAHeadWhileSomeoneTalks) {
 	// Characters 3 and 4 have shape 0 for their heads; only -1 means none.
 	engine->loadMouseShapes();  // shape 0 is the arrow

@@ -296,4 +296,21 @@ TEST_F(ItemFunctionsTest, ANoDropRegionFromTheScriptRefusesDrops) {
 	EXPECT_TRUE(engine->isDropable(110, 140));
 }
 
+// An item id the game does not have stops the game only where the point
+// finds it: the places elsewhere in the room are passed over by their x.
+TEST_F(ItemFunctionsTest, OnlyAnItemUnderThePointMustBeAKnownItem) {
+	Kyra::Room *room = engine->room(5);
+	room->itemsTable[0] = 200;
+	room->itemsXPos[0] = 20;
+	room->itemsYPos[0] = 50;
+	room->itemsTable[1] = 3;
+	room->itemsXPos[1] = 200;
+	room->itemsYPos[1] = 100;
+	EXPECT_EXIT(exit(engine->findItemAtPos(200, 101) == 1 ? 0 : 2), ::testing::ExitedWithCode(0), "")
+	    << "the known item under the point is found";
+	EXPECT_EXIT(exit(engine->findItemAtPos(120, 50) == 0xFF ? 0 : 2), ::testing::ExitedWithCode(0), "")
+	    << "nothing under the point";
+	EXPECT_DEATH(engine->findItemAtPos(20, 49), "");
+}
+
 } // End of anonymous namespace

@@ -239,6 +239,29 @@ TEST(Kyra1ItemsTest, AnItemDroppedOnTheLowestRowLandsUpToThreeRowsHigher) {
 		const int bottom = e.walkLimits() >> 8;
 		EXPECT_LE(y, bottom);
 		EXPECT_GE(y, bottom - 3);
+		// From a row of the other parity the steps of two pass the lowest
+		// row by one; the search still ends on it.
+		ASSERT_EQ(1, e.processItemDrop(5, 6, 100, bottom % 2 ? 100 : 101, 1, 0));
+		const std::vector<int> odd = placesOf(e, 5, 6);
+		ASSERT_EQ(1u, odd.size());
+		EXPECT_LE(e.room(5)->itemsYPos[odd[0]], bottom);
+		EXPECT_GE(e.room(5)->itemsYPos[odd[0]], bottom - 3);
+	});
+}
+
+// The search for a resting place goes down from the point dropped on to the
+// lowest row of the walk area: a point below that row has no row to search.
+TEST(Kyra1ItemsTest, AnItemDroppedBelowTheLowestRowFindsNoPlace) {
+	Kyra1Game game;
+	game.firstRoomExits[2] = 6;  // the south edge stays open
+	playInFirstRoom(game, [&](GameDriver &, Kyra::KyraEngine &e) {
+		const int bottom = e.walkLimits() >> 8;
+		for (int below : { 2, 4 }) {
+			EXPECT_EQ(0, e.processItemDrop(5, 5, 100, bottom + below, 1, 0)) << below << " rows below the lowest";
+			EXPECT_TRUE(placesOf(e, 5, 5).empty()) << below << " rows below the lowest";
+		}
+		ASSERT_EQ(1, e.processItemDrop(5, 5, 100, bottom, 1, 0)) << "the lowest row itself takes it";
+		EXPECT_EQ(1u, placesOf(e, 5, 5).size());
 	});
 }
 

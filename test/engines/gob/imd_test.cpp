@@ -576,6 +576,33 @@ TEST_F(GobImdTest, AQuarterWidthPictureFillsFourPixelsForEverySourceByte) {
 
 namespace {
 
+// A packed frame is unpacked over what the video buffer held: a frame whose
+// count stops short of its picture shows the previous frame's unpacked
+// bytes for the rest, not black.
+TEST_F(GobImdTest, APackedFrameUnpacksOverTheVideoBuffersEarlierBytes) {
+	ImdVideo v;
+	v.x = 10;
+	v.y = 20;
+	v.width = 8;
+	v.height = 2;
+	v.frames = { imdPicture(0x82, packLzss(Bytes(16, 0x55))), imdPicture(0x82, packLzss(Bytes(8, 0x11))),
+		         imdEnd() };
+	_rig.game->writeFile("packed.imd", writeImd(v));
+	ASSERT_EQ(1, player().openImd("packed.imd", -1, -1, 0, 0));
+	EXPECT_EQ(0x82, player().readFrame(player()._imd, 0));
+	EXPECT_EQ(0x55, back(10, 21));
+	EXPECT_EQ(0x82, player().readFrame(player()._imd, 1));
+	for (int column = 0; column < 8; column++) {
+		EXPECT_EQ(0x11, back(10 + column, 20)) << column;
+		EXPECT_EQ(0x55, back(10 + column, 21)) << column;
+	}
+	player().closeImd();
+}
+
+} // End of anonymous namespace
+
+namespace {
+
 // An empty frame without a sound track takes 30 ms back from how late the
 // frame before it ended; it sleeps its 30 ms only when no lateness is left.
 // An early frame (negative lateness) leaves none: the next empty frame

@@ -635,3 +635,54 @@ TEST_F(GobImdTest, AnEmptyFrameSleepsOnlyWhenTheLatenessIsZero) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// In the wide mode, with the front slot on the front surface, a video that
+// shares the screen draws each frame into the pixels not shown and toggles
+// the shown ones: frame 0 lands in the back surface's pixels, frame 1 in the
+// front's. A video reaching past the surface's corner is clipped to it.
+TEST_F(GobImdTest, ASharedScreenVideoAlternatesBetweenTheTwoSurfacesInsideThem) {
+	ImdVideo v;
+	v.x = 300;
+	v.y = 190;
+	v.width = 40;
+	v.height = 20;
+	v.videoFlags = 0x100;
+	v.frames = { imdPicture(2, Bytes(800, 7)), imdPicture(2, Bytes(800, 8)), imdEnd() };
+	_rig.game->writeFile("shared.imd", writeImd(v));
+	Gob::Draw &draw = *_rig.engine->_draw;
+	Gob::SurfaceDesc *front = draw._frontSurface, *back = draw._backSurface;
+	ASSERT_NE(nullptr, front);
+	ASSERT_NE(nullptr, back);
+	_rig.engine->_global->_videoMode = 0x14;
+	front->_mode = back->_mode = 0x14;
+	draw._cursorIndex = -1;
+	player()._frontSlot = Gob::Draw::kFrontSurface;
+	player()._frontPixels = front->_vidMem;
+	ASSERT_EQ(1, player().openImd("shared.imd", -1, -1, 0, 0));
+	ASSERT_EQ(front, player()._imd->surface);
+
+	const byte *frontPixels = front->_vidMem, *backPixels = back->_vidMem;
+	auto pixel = [&](const byte *pixels, int x, int y) { return pixels[y * front->_width + x]; };
+	const struct {
+		int16 frame;
+		const byte *shownAfter;
+		byte front, back;
+	} steps[] = { { 0, backPixels, 0, 7 }, { 1, frontPixels, 8, 7 } };
+	for (const auto &s : steps) {
+		player().playFrame(s.frame, 0, 0, 255, -1, 1);
+		EXPECT_EQ(s.shownAfter, player()._frontPixels) << s.frame;
+		EXPECT_EQ(frontPixels, front->_vidMem) << s.frame;
+		EXPECT_EQ(s.front, pixel(frontPixels, 319, 199)) << s.frame;
+		EXPECT_EQ(s.back, pixel(backPixels, 319, 199)) << s.frame;
+		EXPECT_EQ(s.back, pixel(backPixels, 300, 190)) << s.frame;
+		EXPECT_EQ(0, pixel(backPixels, 299, 189)) << s.frame;
+	}
+	player().closeImd();
+	front->_mode = back->_mode = 0x13;
+	_rig.engine->_global->_videoMode = 0x13;
+	player()._frontPixels = nullptr;
+}
+
+} // End of anonymous namespace

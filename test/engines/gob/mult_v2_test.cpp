@@ -749,6 +749,7 @@ TEST_F(GobMultV2Test, StopSoundAndTheVideoSurfaceOpcodes) {
 		runBlock(2);
 		_rig.engine->_global->_videoMode = 0x13;
 		EXPECT_EQ(Gob::Draw::kBackSurface, player._targetSlot) << c.mode;
+		EXPECT_EQ(Gob::Draw::kBackSurface, player._frontSlot) << c.mode;
 		EXPECT_EQ(c.mode == 0x14 ? front->_vidMem : nullptr, player._frontPixels) << c.mode;
 		EXPECT_EQ(c.pixelAfter, at(10, 10)) << c.mode;
 		EXPECT_EQ(c.frontAfter, front->_vidMem[10 * front->_width + 10]) << c.mode;

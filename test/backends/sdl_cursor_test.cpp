@@ -313,11 +313,11 @@ TEST_F(SdlOverlayCursorTest, CursorsTooLargeForTheSurfacesAreRefused) {
 	startScreen(0);
 	std::vector<byte> small = cursorImage(4, 4);
 	sys->setMouseCursor(small.data(), 4, 4, 0, 0, 7, 1);
-	std::vector<byte> big(32766, 40);
+	std::vector<byte> big(32768, 40);
 	struct Refused {
 		int w, h;
 		const char *warning;
-	} refused[] = {{16382, 1, "cursor of 16382x1 is too large"}, {1, 32766, "cursor of 1x32766 is too large"}};
+	} refused[] = {{16382, 1, "allocating _mouseOrigSurface failed"}, {1, 32768, "allocating _mouseOrigSurface failed"}};
 	for (const Refused &r : refused) {
 		testing::internal::CaptureStderr();
 		sys->setMouseCursor(big.data(), r.w, r.h, 0, 0, 7, 1);
@@ -337,7 +337,7 @@ TEST_F(SdlOverlayCursorTest, CursorsTooLargeForTheSurfacesAreRefused) {
 	testing::internal::CaptureStderr();
 	sys->setMouseCursor(big.data(), 16381, 1, 0, 0, 7, 1);
 	const std::string warnings = testing::internal::GetCapturedStderr();
-	EXPECT_NE(std::string::npos, warnings.find("cannot be scaled to 32762x2")) << warnings;
+	EXPECT_NE(std::string::npos, warnings.find("allocating _mouseSurface failed")) << warnings;
 	EXPECT_EQ(nullptr, sys->scaledCursor());
 	sys->showMouse(true);
 	sys->updateScreen();

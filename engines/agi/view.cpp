@@ -161,6 +161,17 @@ void AgiEngine::setLoop(ViewTableEntry *v, int loop) {
 	if (loop == v->numLoops)
 		loop = 0;
 	v->currentLoop = (uint8)loop;
+	// A view without loops is refused by its decoder but stays loaded, so
+	// set.view can still name it: the object then has no loop and no cel
+	// and shows nothing, rather than reading a loop that is not there.
+	if (v->numLoops == 0 || !v->viewData->loops) {
+		warning("AGI view %d has no loops: object %d shows nothing", v->currentView, v->entry);
+		v->loopData = nullptr;
+		v->celData = nullptr;
+		v->numCels = 0;
+		v->currentCel = 0;
+		return;
+	}
 	v->loopData = &v->viewData->loops[loop];
 	v->numCels = (uint8)v->loopData->numCels;
 	if (v->currentCel >= v->numCels)

@@ -269,6 +269,9 @@ private:
 	void drawTwoByteText(SurfaceDesc *dest, const Font *font);
 	void flushLine(Line &line);
 	void addTextArea(int16 area, int16 left, int16 top, int16 right, int16 bottom);
+	// One byte into the next cell of the line; false, with a warning, when
+	// the line is full.
+	bool putIntoLine(Line &line, char c);
 	void putIntoLine(Line &line, const char *str);
 
 	// The line a text item fills before it is printed; operation 6 finds

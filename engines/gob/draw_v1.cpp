@@ -348,11 +348,13 @@ uint32 Draw_v1::drawItemFrame(const ItemReader &item, int16 left, int16 top, int
 
 void Draw_v1::printTotText(int16 id) {
 	_vm->_cdrom->startTotTrack();
-	uint32 size = 0;
-	const byte *data = _vm->_game->textData(id, &size);
+	// The item is read up to its end byte; only the end of the text data
+	// bounds the reads.
+	uint32 available = 0;
+	const byte *data = _vm->_game->textData(id, 0, &available);
 	if (!data)
 		return;
-	const ItemReader item(data, size);
+	const ItemReader item(data, available);
 	const int16 left = (int16)(item.wordAt(0) & 0x7FFF);
 	const int16 top = (int16)item.wordAt(2);
 	const int16 right = (int16)item.wordAt(4);

@@ -326,15 +326,21 @@ void Draw_v2::addTextArea(int16 area, int16 left, int16 top, int16 right, int16 
 	_vm->_game->addNewCollision((int16)(kAreaIdBase + area), left, top, right, bottom, kAreaFlags, 0, 0, 0);
 }
 
+bool Draw_v2::putIntoLine(Line &line, char c) {
+	if (line.length >= kLineLength - 1) {
+		warning("Draw: a text line longer than %d characters is cut", kLineLength - 1);
+		return false;
+	}
+	_lineText[line.length] = c;
+	line.underlined[line.length] = line.underline;
+	line.length++;
+	return true;
+}
+
 void Draw_v2::putIntoLine(Line &line, const char *str) {
 	for (; *str; str++) {
-		if (line.length >= kLineLength - 1) {
-			warning("Draw: a text line longer than %d characters is cut", kLineLength - 1);
+		if (!putIntoLine(line, *str))
 			return;
-		}
-		_lineText[line.length] = *str;
-		line.underlined[line.length] = line.underline;
-		line.length++;
 	}
 }
 
@@ -391,11 +397,14 @@ void Draw_v2::printTotText(int16 id) {
 	if (!game._textTable || !game._textTable->data)
 		return;
 	_vm->validateLanguage();
-	uint32 size = 0;
-	const byte *data = game.textData(id, &size);
+	// The size the item's entry records bounds only the search for its
+	// variable records; everything else is read up to the end byte, within
+	// the text data.
+	uint32 size = 0, available = 0;
+	const byte *data = game.textData(id, &size, &available);
 	if (!data)
 		return;
-	const ItemReader item(data, size);
+	const ItemReader item(data, available);
 	if ((_drawFlags & kHideMarkedTexts) && (item.wordAt(0) & kHiddenItem))
 		return;
 	const int16 left = (int16)(item.wordAt(0) & 0x7FFF);
@@ -410,13 +419,13 @@ void Draw_v2::printTotText(int16 id) {
 	const bool oldStream = game.totByte(Game::kTotVersion) <= kOldTextVersion;
 	byte *stream = const_cast<byte *>(data);
 	uint32 records = start;
-	while (item.has(records, 1) && item.byteAt(records) != kTextEnd) {
+	while (records < size && item.byteAt(records) != kTextEnd) {
 		const byte command = item.byteAt(records);
 		if (oldStream && command >= 4 && command <= 31) {
 			stream[records] = ' ';
 			records++;
 		} else {
-			records += commandLength(data, size, records);
+			records += commandLength(data, available, records);
 		}
 	}
 	records++;
@@ -523,12 +532,11 @@ void Draw_v2::printTotText(int16 id) {
 			}
 			break;
 		}
-		default: {
-			const char c[2] = { (char)command, 0 };
-			putIntoLine(line, c);
+		default:
+			// A zero byte too takes its cell: the printed run ends there.
+			putIntoLine(line, (char)command);
 			pos++;
 			break;
-		}
 		}
 	}
 

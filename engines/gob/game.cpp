@@ -368,7 +368,7 @@ byte *Game::loadExtData(int16 id, int16 *pResWidth, int16 *pResHeight, int32 *da
 	return data;
 }
 
-const byte *Game::textData(int16 id, uint32 *size) const {
+const byte *Game::textData(int16 id, uint32 *size, uint32 *available) const {
 	if (!_textTable || !_textTable->data || id < 0 || id >= _textTable->count)
 		return 0;
 	const TotTextEntry &item = _textTable->items[id];
@@ -376,6 +376,8 @@ const byte *Game::textData(int16 id, uint32 *size) const {
 		return 0;
 	if (size)
 		*size = MIN<uint32>(item.size > 0 ? item.size : 0, _textTable->dataSize - item.offset);
+	if (available)
+		*available = _textTable->dataSize - item.offset;
 	return _textTable->data + item.offset;
 }
 

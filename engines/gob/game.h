@@ -178,8 +178,11 @@ public:
 	const byte *loadTotResource(int16 id, int16 *dataSize = 0);
 	// A new buffer with EXT item id (from 30000), owned by the caller.
 	byte *loadExtData(int16 id, int16 *pResWidth, int16 *pResHeight, int32 *dataSize = 0);
-	// The bytes of text id and their count inside the text table, or null.
-	const byte *textData(int16 id, uint32 *size) const;
+	// The bytes of text id and the count its entry records (cut at the end
+	// of the text data), or null. available, when given, gets the bytes from
+	// the item to the end of the text data: an item is read up to its own
+	// end byte, which may lie past the count its entry records.
+	const byte *textData(int16 id, uint32 *size, uint32 *available = 0) const;
 
 	int32 readTotFile(const char *path);
 	void loadTotTables();

@@ -337,9 +337,10 @@ void ToucheEngine::res_allocateBuffers() {
 		_dataFile.seek(textOffset);
 		_dataFile.read(_globalTexts.data(), textSize);
 	}
-	// The backdrop buffer is at least a screen, so that the view can always
-	// be copied out of it.
-	_backdropBufferSize = MAX<uint32>((uint32)_headerBackdropWidth * _headerBackdropHeight, kScreenWidth * kScreenHeight);
+	// The backdrop buffer holds the header's size; a larger backdrop is
+	// refused by the image loader. Every copy out of the backdrop is bounded
+	// by the loaded backdrop's own size, never by the screen's.
+	_backdropBufferSize = (uint32)_headerBackdropWidth * _headerBackdropHeight;
 	_backdropPixels = allocateBuffer(_backdropBufferSize, "Unable to allocate memory for backdrop buffer");
 	_menuKitImage = allocateBuffer(kMenuKitSize, "Unable to allocate memory for menu kit data");
 	_convKitImage = allocateBuffer(kConvKitSize, "Unable to allocate memory for conv kit data");

@@ -627,6 +627,12 @@ void MidiDriver_ADLIB::adlibWrite(byte reg, byte value) {
 }
 
 void MidiDriver_ADLIB::partKeyOn(AdlibPart *part, const byte *instr, byte note, byte velocity) {
+	// A driver that is not open (never opened, its open refused, or closed
+	// again) has no chip nor register cache to sound a note on: the note is
+	// dropped, so that no voice is held by it when the driver opens. The
+	// parts' settings still change and apply to notes played after open.
+	if (!_isOpen)
+		return;
 	AdlibHardwareVoice *voice = allocateVoice(part->_priority);
 	if (!voice)
 		return;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,86 @@ TEST(EmulatedMidiDriverTest, WithoutAMixerTheSynthesizersRefuseToOpen) {
 		EXPECT_EQ(MERR_DEVICE_NOT_AVAILABLE, driver->open());
 		driver->close();
 	}
+}
+
+// Music sent to a driver that is not open (not yet opened, its open
+// refused, or closed again) has no chip to play on: it changes nothing that
+// could crash, and a driver opened afterwards plays normally.
+TEST_F(AdlibTest, MessagesToADriverThatIsNotOpenAreSafe) {
+	auto sendMusic = [](MidiDriver &d) {
+		d.send(packed(0xB0, 7, 127));
+		d.send(packed(0x90, 60, 100));
+		d.send(packed(0x91, 64, 100));
+		d.send(packed(0xE0, 0x00, 0x50));
+		d.send(packed(0xB0, 17, 5));
+		d.send(packed(0x99, 38, 120));
+		// An envelope on operator 1's multiple starts from the register's
+		// value.
+		std::vector<byte> r = sineInstrument();
+		r[11] = 0x89;
+		const byte params[8] = {0, 10, 40, 10, 40, 10, 10, 40};
+		memcpy(&r[12], params, sizeof(params));
+		d.setCustomInstrument(2, MKTAG('A', 'D', 'L', ' '), r.data());
+		d.send(packed(0x92, 67, 100));
+		d.setPitchBendRange(0, 12);
+		d.send(packed(0x80, 60, 0));
+		d.send(packed(0xB1, 123, 0));
+	};
+	const struct {
+		const char *name;
+		bool openFirst;
+		bool withMixer;
+	} cases[] = {{"never opened", false, true}, {"closed again", true, true}, {"open refused", false, false}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EXIT(
+			{
+				std::unique_ptr<MidiDriver> d(createAdlibMidiDriver(c.withMixer ? mixer.get() : nullptr));
+				if (c.openFirst) {
+					if (d->open() != 0)
+						exit(2);
+					d->close();
+				} else if (!c.withMixer && d->open() == 0) {
+					exit(3);
+				}
+				sendMusic(*d);
+				if (c.withMixer) {
+					// Opened now, the driver plays a note as usual.
+					if (d->open() != 0)
+						exit(4);
+					Audio::AudioStream *s = dynamic_cast<Audio::AudioStream *>(d.get());
+					d->send(packed(0xB0, 7, 127));
+					d->send(packed(0x90, 69, 100));
+					std::vector<int16> out(4000);
+					s->readSamples(out.data(), (int)out.size());
+					if (peakLevel(out) == 0)
+						exit(5);
+					d->close();
+				}
+				exit(0);
+			},
+			testing::ExitedWithCode(0), "");
+	}
+}
+
+// Notes sent before open never sounded: once the driver opens they hold no
+// voice, so even legacy mode, which steals none, has all nine to give.
+TEST_F(AdlibTest, NotesSentBeforeOpenHoldNoVoice) {
+	EXPECT_EXIT(
+		{
+			ASSERT_EQ(1u, driver->property(MidiDriver::PROP_LEGACY_ADLIB, 1));
+			loadSine(0);
+			for (int n = 0; n < 9; ++n)
+				driver->send(packed(0x90, (byte)(48 + n), 100));
+			if (driver->open() != 0)
+				exit(2);
+			loadSine(1);
+			driver->send(packed(0x91, 69, 100));
+			if (peakLevel(pull(4000)) == 0)
+				exit(3);
+			exit(0);
+		},
+		testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AdlibTest, NoteSoundsAtItsPitch) {

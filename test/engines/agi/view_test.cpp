@@ -182,6 +182,29 @@ TEST(AgiViewTest, RefusedLoopsAndCelsReportTheirAssertion) {
 	}
 }
 
+TEST(AgiViewDeathTest, AViewWithoutLoopsGivesTheObjectNoLoopToRead) {
+	// A view resource of no loops is refused by its decoder but its record
+	// stays, and a script may still set it on an object: the object gets no
+	// loop and no cel, and the game goes on. Run apart, so that a read of
+	// the missing loop array ends only this case.
+	EXPECT_EXIT(
+		{
+			ViewRig r;
+			if (!r.vm)
+				exit(2);
+			testing::internal::CaptureStdout();
+			r.vm->loadGameResource(Agi::kResourceView, 3);
+			testing::internal::GetCapturedStdout();
+			Agi::ViewTableEntry *v = &r.vm->_game.viewTable[1];
+			v->entry = 1;
+			v->xPos = 10;
+			v->yPos = 100;
+			r.vm->setView(v, 3);
+			exit(v->loopData == nullptr && v->celData == nullptr ? 0 : 3);
+		},
+		::testing::ExitedWithCode(0), "");
+}
+
 TEST(AgiViewTest, ACelPastALoopWithoutCelsReportsItsAssertion) {
 	GameRig rig;
 	GameSpec game;

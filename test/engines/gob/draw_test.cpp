@@ -105,6 +105,17 @@ protected:
 		game.loadTotTables();
 	}
 
+	// An item at (40, 60)-(120, 90) on background colour 1, to be filled in.
+	static TextItem framedItem() {
+		TextItem item;
+		item.left = 40;
+		item.top = 60;
+		item.right = 120;
+		item.bottom = 90;
+		item.background = 1;
+		return item;
+	}
+
 	GobFixture::Rig _rig;
 	std::vector<byte> _variables, _sizes;
 	int16 _captures = 0;
@@ -514,12 +525,7 @@ TEST_F(GobDrawTest, SpriteResourcesComeFromTheTotAndMissingOnesWarn) {
 }
 
 TEST_F(GobDrawTest, TextItemsFillDrawShapesAndPrintValues) {
-	TextItem item;
-	item.left = 40;
-	item.top = 60;
-	item.right = 120;
-	item.bottom = 90;
-	item.background = 1;
+	TextItem item = framedItem();
 	item.shapes = { { 0, 0, 80, 0, 0x05 }, { 2, 20, 10, 25, 0x26 } };
 	Bytes &s = item.stream;
 	const Bytes pos = textPosition(8, 8);
@@ -569,6 +575,53 @@ TEST_F(GobDrawTest, TextItemsFillDrawShapesAndPrintValues) {
 	loadTexts({ writeTextItem(item) });
 	const std::string w = warningsOf([&] { draw().printTotText(0); });
 	EXPECT_NE(std::string::npos, w.find("lacks the record")) << w;
+}
+
+// The early games read a text item in place up to its end byte: the size
+// its table entry records does not cut it short (only the text data's own
+// end does).
+TEST_F(GobDrawTest, ATextItemIsReadToItsEndByteWhateverSizeItsEntryRecords) {
+	TextItem item = framedItem();
+	item.shapes = { { 0, 0, 80, 0, 0x05 } };
+	item.stream = join({ textPosition(8, 8), textFontColor(0, 2), Bytes({ 'A', 0xBA, 'B' }) });
+	item.variables = { { 0, 10 } };
+	const Bytes whole = writeTextItem(item);
+	draw()._fonts[0] = solidFont();
+	_rig.engine->_inter->writeVariable(10, 7);
+
+	// Entries that record fewer bytes than the item holds: the rest of it
+	// is the next entry's, lying right after it in the text data.
+	for (size_t recorded : { (size_t)9, (size_t)11, whole.size() - 23 }) {
+		SCOPED_TRACE(recorded);
+		loadTexts({ Bytes(whole.begin(), whole.begin() + recorded), Bytes(whole.begin() + recorded, whole.end()) });
+		memset(back()->_vidMem, 0, back()->_width * back()->_height);
+		draw()._text = nullptr;
+		draw().printTotText(0);
+		EXPECT_EQ(1, at(back(), 100, 80));  // background
+		EXPECT_EQ(5, at(back(), 60, 60));   // the shape after the first nine bytes
+		EXPECT_EQ(2, at(back(), 48, 68));   // 'A'
+		EXPECT_EQ(2, at(back(), 64, 68));   // 'B', a cell after the value's mark
+		ASSERT_NE(nullptr, draw()._text);   // the value, from the record after the end byte
+		EXPECT_EQ(std::string("7"), draw()._text);
+	}
+}
+
+// An item is read up to its end byte, but never past the text data: an
+// item that is the last of the data and lacks its end byte stops there.
+TEST_F(GobDrawTest, ATextItemWithoutItsEndByteStopsAtTheEndOfTheTextData) {
+	TextItem item = framedItem();
+	item.stream = join({ textPosition(8, 8), textFontColor(0, 2), Bytes({ 'A', 'B', 2, 16 }) });
+	const Bytes whole = writeTextItem(item);
+	draw()._fonts[0] = solidFont();
+	// Cut before the end byte, and inside the last position command.
+	for (size_t cut : { (size_t)1, (size_t)3 }) {
+		SCOPED_TRACE(cut);
+		loadTexts({ Bytes(whole.begin(), whole.end() - cut) });
+		memset(back()->_vidMem, 0, back()->_width * back()->_height);
+		draw().printTotText(0);
+		EXPECT_EQ(2, at(back(), 48, 68));  // 'A'
+		EXPECT_EQ(2, at(back(), 56, 68));  // 'B'
+	}
 }
 
 // A value takes one cell when bit 7 of its format is clear (what follows

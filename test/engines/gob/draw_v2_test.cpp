@@ -457,6 +457,77 @@ TEST_F(GobDrawV2Test, ValuesFlowAsTheirFormatSays) {
 	}
 }
 
+// The size a text's table entry records bounds only the search for the
+// variable records; the shapes and the stream are read in place up to the
+// end byte (only the text data's own end stops them).
+TEST_F(GobDrawV2Test, ATextItemsShapesAndStreamAreReadPastTheSizeItsEntryRecords) {
+	Gob::Draw &d = draw();
+	d._fonts[0] = loadFont(solidLetFont('A', 'D'));
+	TextItem t;
+	t.left = 16;
+	t.top = 16;
+	t.right = 300;
+	t.bottom = 100;
+	t.shapes = { { 0, 60, 10, 65, 0x26 } };
+	t.stream = join({ textPosition(0, 0), Bytes({ 3, 0x05, 'A', 'B' }) });
+	const Bytes whole = writeTextItem(t);
+	// Nine bytes: the rectangle and background only; twenty: the shape and
+	// the end of the shapes too, but none of the stream.
+	for (size_t recorded : { (size_t)9, (size_t)20 }) {
+		SCOPED_TRACE(recorded);
+		loadTexts({ Bytes(whole.begin(), whole.begin() + recorded), Bytes(whole.begin() + recorded, whole.end()) });
+		video().clearSurface(back());
+		d.printTotText(0);
+		EXPECT_EQ(6, at(back(), 20, 78));  // the filled shape
+		EXPECT_EQ(5, at(back(), 16, 16));  // 'A'
+		EXPECT_EQ(5, at(back(), 24, 16));  // 'B'
+	}
+
+	// An entry that ends with the stream's end byte: the variable record
+	// after it is still the value's.
+	t.stream.push_back(0xBA);
+	t.variables = { { 0, 10 } };
+	const Bytes withValue = writeTextItem(t);
+	const size_t recorded = withValue.size() - 23;
+	loadTexts({ Bytes(withValue.begin(), withValue.begin() + recorded),
+	            Bytes(withValue.begin() + recorded, withValue.end()) });
+	_rig.engine->_inter->writeVariable(10, 7);
+	d._valueText[0] = 0;
+	const std::string w = warningsOf([&] { d.printTotText(0); });
+	EXPECT_EQ(std::string::npos, w.find("lacks the record")) << w;
+	EXPECT_EQ(std::string("7"), d._valueText);
+}
+
+// Read past the size its entry records, an item still stops at the end of
+// the text data: one that lacks its end byte prints what it holds.
+TEST_F(GobDrawV2Test, ATextItemWithoutItsEndByteStopsAtTheEndOfTheTextData) {
+	Gob::Draw &d = draw();
+	d._fonts[0] = loadFont(solidLetFont('A', 'D'));
+	const Bytes whole = item(join({ textPosition(0, 0), Bytes({ 3, 0x05, 'A', 'B', 6, 0x40, 0, 0, 8, 0, 0, 0, 8, 0 }) }));
+	// Cut before the end byte, and inside the area command's rectangle.
+	for (size_t cut : { (size_t)1, (size_t)5 }) {
+		SCOPED_TRACE(cut);
+		loadTexts({ Bytes(whole.begin(), whole.end() - cut) });
+		video().clearSurface(back());
+		d.printTotText(0);
+		EXPECT_EQ(5, at(back(), 16, 16));  // 'A'
+		EXPECT_EQ(5, at(back(), 24, 16));  // 'B'
+	}
+}
+
+// Every byte that is no command goes into the line, a zero too: it takes
+// its cell of the line, and the run printed ends there.
+TEST_F(GobDrawV2Test, AZeroByteOfTheStreamTakesACellAndEndsThePrintedRun) {
+	Gob::Draw &d = draw();
+	d._fonts[0] = loadFont(solidLetFont('A', 'D'));
+	loadTexts({ item(join({ textPosition(0, 0), Bytes({ 3, 0x05, 'A', 0, 'B', 3, 0x06, 'C' }) })) });
+	d.printTotText(0);
+	EXPECT_EQ(5, at(back(), 16, 16));  // 'A'
+	EXPECT_EQ(0, at(back(), 24, 16));  // no 'B' after the zero
+	EXPECT_EQ(0, at(back(), 32, 16));
+	EXPECT_EQ(6, at(back(), 40, 16));  // 'C' three cells after the run's start
+}
+
 TEST_F(GobDrawV2Test, HiddenItemsAndOldStreams) {
 	Gob::Draw &d = draw();
 	d._fonts[0] = loadFont(solidLetFont('A', 'B'));

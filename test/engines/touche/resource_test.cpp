@@ -214,6 +214,37 @@ TEST(ToucheResources, A255InTheBackdropsFirstLineMarksItsScrollableWidthAndBecom
 	EXPECT_EQ(kFixtureBackdropWidth, e->_scrollableWidth);
 }
 
+// The data file's header sizes the backdrop buffer: a room backdrop that
+// fits it loads, a larger one is refused, however small the header's size.
+TEST(ToucheResources, TheBackdropBufferHoldsTheHeadersSizeAndALargerBackdropIsRefused) {
+	struct Case {
+		int width, height;
+		bool loads;
+	};
+	const Case cases[] = {
+		{ 64, 32, true },    // the header's own size
+		{ 32, 64, true },    // as many pixels, another shape
+		{ 64, 33, false },   // one line more
+		{ 320, 200, false }, // smaller than a screen, larger than the header
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+		FixtureGame game = fixtureGame();
+		game.data.backdropWidth = 64;
+		game.data.backdropHeight = 32;
+		Image backdrop;
+		backdrop.width = c.width;
+		backdrop.height = c.height;
+		backdrop.pixels.assign(c.width * c.height, 9);
+		game.data.resources[{ Touche::kResBackdrop, 5 }] = imageBytes(backdrop);
+		Rig rig(&toucheTestSystem(), &game);
+		Touche::ToucheEngine *e = rig.engine.get();
+		expectWarning([&] { e->res_loadBackdrop(5); }, c.loads ? "" : "does not fit");
+		EXPECT_EQ(c.loads ? c.width : 0, e->_backdropWidth);
+		EXPECT_EQ(c.loads ? c.height : 0, e->_backdropHeight);
+	}
+}
+
 // Images and sound effects are read from their own offset on, as far as
 // their codes go: the table entry after theirs (0 for an unused number, or
 // an offset before theirs when the file does not keep table order) does not

@@ -211,6 +211,16 @@ TEST_F(PathTest, ADetourOntoTheTargetFitsATableOfItsLengthAndTheEndMark) {
 		guarded.resize(c.size);
 		EXPECT_TRUE(walksTo(guarded, 100, 70, 108, 70)) << "size " << c.size;
 	}
+	// In a table of exactly that size nothing is written past its end (the
+	// sanitizer sees the heap block's edge), and so for a single straight
+	// step onto the target with its end mark.
+	std::vector<int32> exact(length + 1, 77);
+	EXPECT_GT(engine.findWay(100, 70, 108, 70, exact.data(), (int)exact.size()), 0);
+	EXPECT_EQ(Kyra::kMoveEnd, exact.back());
+	std::vector<int32> oneStep(2, 77);
+	EXPECT_EQ(1, engine.findWay(200, 70, 204, 70, oneStep.data(), 2));
+	EXPECT_EQ(0, oneStep[0]);
+	EXPECT_EQ(Kyra::kMoveEnd, oneStep[1]);
 }
 
 TEST_F(PathTest, ShorteningCancelsAndMergesSteps) {

@@ -58,7 +58,7 @@ void EditTextWidget::drawWidget(bool hilite) {
 	g_gui.theme()->drawWidgetBackground(Common::Rect(_x, _y, _x + _w, _y + _h), _hints, Theme::kBackgroundEditText,
 	                                    Theme::kStateEnabled);
 
-	adjustOffset();
+	scrollToCaret();
 	const int left = _x + _leftPadding + 2;
 	g_gui.theme()->drawText(orderedRect(left, _y + 2, left + getEditRect().width(), _y + _h - 2), _editString,
 	                        Theme::kStateEnabled, Theme::kTextAlignLeft, false, -_editScrollOffset, false, _font);

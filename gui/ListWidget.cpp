@@ -302,7 +302,7 @@ void ListWidget::drawWidget(bool hilite) {
 
 		int width;
 		if (_selectedItem == pos && _editMode) {
-			adjustOffset();
+			scrollToCaret();
 			width = _w - r.left - _hlRightPadding - _leftPadding;
 			theme->drawText(orderedRect(_x + r.left, y, _x + r.left + width, y + fontHeight), _editString,
 			                Theme::kStateEnabled, Theme::kTextAlignLeft, inverted, pad, true);

@@ -151,10 +151,10 @@ void EditableWidget::restartCaretBlink() {
 bool EditableWidget::setCaretPos(int newPos) {
 	assert(newPos >= 0 && newPos <= (int)_editString.size());
 	_caretPos = newPos;
-	return adjustOffset();
+	return scrollToCaret();
 }
 
-bool EditableWidget::adjustOffset() {
+bool EditableWidget::scrollToCaret() {
 	const int caretpos = getCaretOffset();
 	const int editWidth = getEditRect().width();
 

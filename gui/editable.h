@@ -41,7 +41,7 @@ protected:
 	void drawCaret(bool erase);
 	void restartCaretBlink();
 	bool setCaretPos(int newPos);
-	bool adjustOffset();
+	bool scrollToCaret();
 
 	Common::String _editString;
 

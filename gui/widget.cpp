@@ -27,6 +27,31 @@ bool clampToOverlay(int &x, int &y, int &w, int &h, int overlayW, int overlayH) 
 	return x != oldX || y != oldY || w != oldW || h != oldH;
 }
 
+// The first check a widget's geometry fails, written into text; false when
+// it fits the overlay.
+bool failedGeometryCheck(char *text, size_t size, const char *name, int x, int y, int w, int h, int overlayW,
+                         int overlayH) {
+	if (x == kLayoutUndefined)
+		snprintf(text, size, "Undefined variable %s.x", name);
+	else if (y == kLayoutUndefined)
+		snprintf(text, size, "Undefined variable %s.y", name);
+	else if (x < 0)
+		snprintf(text, size, "Widget <%s> has x < 0", name);
+	else if (x >= overlayW)
+		snprintf(text, size, "Widget <%s> has x > %d", name, overlayW);
+	else if (x + w > overlayW)
+		snprintf(text, size, "Widget <%s> has x + w > %d (%d)", name, overlayW, x + w);
+	else if (y < 0)
+		snprintf(text, size, "Widget <%s> has y < 0", name);
+	else if (y >= overlayH)
+		snprintf(text, size, "Widget <%s> has y > %d", name, overlayH);
+	else if (y + h > overlayH)
+		snprintf(text, size, "Widget <%s> has y + h > %d (%d)", name, overlayH, y + h);
+	else
+		return false;
+	return true;
+}
+
 } // End of anonymous namespace
 
 void GuiObject::relayout() {
@@ -47,9 +72,17 @@ void GuiObject::relayout() {
 	if (ev->isThemeFileValue(nameX) || ev->isThemeFileValue(nameY) || ev->isThemeFileValue(nameW) ||
 	    ev->isThemeFileValue(nameH) || (unplaced && ev->hasThemeFileValues())) {
 		int x = ev->getVar(nameX), y = ev->getVar(nameY), w = ev->getVar(nameW), h = ev->getVar(nameH);
+		char fault[128];
+		// Past the checks the built-in layout makes, only a width or height
+		// below 0 (or none) is left to clamp.
+		if (!failedGeometryCheck(fault, sizeof(fault), _name.c_str(), x, y, w, h, overlayW, overlayH)) {
+			const bool width = w < 0;
+			const bool none = (width ? w : h) == kLayoutUndefined;
+			snprintf(fault, sizeof(fault), none ? "Undefined variable %s.%s" : "Widget <%s> has %s < 0", _name.c_str(),
+			         width ? "w" : "h");
+		}
 		if (clampToOverlay(x, y, w, h, overlayW, overlayH))
-			warning("The theme places widget <%s> %s; it is moved to %d, %d, %d x %d", _name.c_str(),
-			        unplaced ? "nowhere" : "off the screen", x, y, w, h);
+			warning("%s; it is moved to %d, %d, %d x %d", fault, x, y, w, h);
 		_x = x;
 		_y = y;
 		_w = w;
@@ -57,33 +90,18 @@ void GuiObject::relayout() {
 		return;
 	}
 
-	int value = ev->getVar(nameX);
-	if (value == kLayoutUndefined)
-		error("Undefined variable %s.x", _name.c_str());
-	_x = (int16)value;
-
-	value = ev->getVar(nameY);
-	if (value == kLayoutUndefined)
-		error("Undefined variable %s.y", _name.c_str());
-	_y = (int16)value;
-
 	// An undefined width or height stays unchecked here and fails the
-	// bounds tests below.
-	_w = (uint16)ev->getVar(nameW);
-	_h = (uint16)ev->getVar(nameH);
-
-	if (_x < 0)
-		error("Widget <%s> has x < 0", _name.c_str());
-	if (_x >= overlayW)
-		error("Widget <%s> has x > %d", _name.c_str(), overlayW);
-	if (_x + _w > overlayW)
-		error("Widget <%s> has x + w > %d (%d)", _name.c_str(), overlayW, _x + _w);
-	if (_y < 0)
-		error("Widget <%s> has y < 0", _name.c_str());
-	if (_y >= overlayH)
-		error("Widget <%s> has y > %d", _name.c_str(), overlayH);
-	if (_y + _h > overlayH)
-		error("Widget <%s> has y + h > %d (%d)", _name.c_str(), overlayH, _y + _h);
+	// bounds tests.
+	const int x = ev->getVar(nameX), y = ev->getVar(nameY);
+	const int w = (uint16)ev->getVar(nameW), h = (uint16)ev->getVar(nameH);
+	char fault[128];
+	if (failedGeometryCheck(fault, sizeof(fault), _name.c_str(), x == kLayoutUndefined ? x : (int16)x,
+	                        y == kLayoutUndefined ? y : (int16)y, w, h, overlayW, overlayH))
+		error("%s", fault);
+	_x = (int16)x;
+	_y = (int16)y;
+	_w = (uint16)w;
+	_h = (uint16)h;
 }
 
 Widget::Widget(GuiObject *boss, int x, int y, int w, int h)

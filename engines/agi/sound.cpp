@@ -267,6 +267,8 @@ void SoundMgr::startSound(int n, int doneFlag) {
 		c.volume = _vm->getFlag(fSoundOn) ? 255 : 0;
 		c.step = kSampleStep;
 		c.envelope = kFullEnvelope;
+		// A sample that holds no samples is over before it starts.
+		c.ended = c.size == 0;
 	}
 	if (_buffer)
 		memset(_buffer, 0, kBlockSamples * sizeof(int16));
@@ -347,8 +349,18 @@ void SoundMgr::mixBlock() {
 	memset(out, 0, kBlockSamples * sizeof(int16));
 	for (int i = 0; i < kChannels; i++) {
 		Channel &c = _channels[i];
-		if (c.volume == 0)
+		if (c.volume == 0) {
+			// With the sound off a sample still runs its course unheard, so
+			// that it ends and reports its end as it does when heard.
+			if (i == 0 && c.type == kSoundSample && !c.ended && c.size > 0) {
+				c.phase += c.step * kBlockSamples;
+				if (c.phase >= (uint32)c.size * 256) {
+					c.ended = true;
+					c.phase = 0;
+				}
+			}
 			continue;
+		}
 		const int m = (c.flags & kEnvelope) ? (int)(((int64)c.volume * c.envelope) >> 16) : c.volume;
 		if (i == 3 && c.type == kSoundFourVoice) {
 			for (int k = 0; k < kBlockSamples; k++)

@@ -921,8 +921,6 @@ void ToucheEngine::handleRightClickOnInventory() {
 		if (slot < 0 || slot >= inv.capacity)
 			return;
 		const int16 item = inv.items[slot];
-		if (item <= 0)
-			return;
 		for (uint h = 0; h < _programHitBoxesTable.size(); ++h) {
 			ProgramHitBoxRecord &hb = _programHitBoxesTable[h];
 			if (hb.item != (item | kInventoryItemHitBox))
@@ -1286,12 +1284,11 @@ bool ToucheEngine::displayQuitDialog() {
 	bool answered = false, result = false;
 	while (!answered) {
 		// Every event of the pass is the player's input to the question on
-		// screen: the first answer holds, and the rest are taken so that none
-		// reaches the room once the line is gone.
+		// screen: each answer replaces the one before, so a window closed
+		// after a "no" still ends the game, and nothing else reaches the room
+		// once the line is gone.
 		Common::Event event;
 		while (_eventManager && _eventManager->pollEvent(event)) {
-			if (answered)
-				continue;
 			if (event.type == Common::kEventKeyDown) {
 				answered = true;
 				result = toupper(event.kbd.ascii & 0xFF) == yes;

@@ -321,7 +321,7 @@ void ToucheEngine::buildWalkPointsList(int keyChar) {
 	key->lastX = last.x;
 	key->lastY = last.y;
 	key->lastZ = last.z;
-	key->lastWalkNum = -1;
+	key->lastWalkNum = findWalkDataNum(list[count - 2], -1);
 	key->pathIndex = 0;
 	if (key->walkNum != -1 && list[1] != -1) {
 		// The walk lookup reports a walk past the table; the list stands.

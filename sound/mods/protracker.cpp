@@ -33,7 +33,7 @@ ProtrackerStream::ProtrackerStream(Common::ReadStream &stream, int rate, bool st
 	_loopCount = 0;
 	_loopRow = 0;
 	_rowDelay = 0;
-	memset(_track, 0, sizeof(_track));
+	memset(_tracks, 0, sizeof(_tracks));
 
 	if (_loaded)
 		startPlay();
@@ -44,7 +44,7 @@ const Note &ProtrackerStream::currentNote(int track) const {
 }
 
 void ProtrackerStream::doPorta(int track) {
-	Track &t = _track[track];
+	Track &t = _tracks[track];
 	if (!t.slideTarget || !t.slideSpeed)
 		return;
 	if (t.period < t.slideTarget) {
@@ -59,13 +59,13 @@ void ProtrackerStream::doPorta(int track) {
 }
 
 void ProtrackerStream::doVibrato(int track) {
-	Track &t = _track[track];
+	Track &t = _tracks[track];
 	t.vibratoOffset = kVibratoTable[t.vibratoPosition] * t.vibratoDepth / 128;
 	t.vibratoPosition = (byte)((t.vibratoPosition + t.vibratoSpeed) & 0x3F);
 }
 
 void ProtrackerStream::doVolSlide(int track, byte speedUp, byte speedDown) {
-	Track &t = _track[track];
+	Track &t = _tracks[track];
 	int vol = t.volume;
 	if (speedUp && !speedDown)
 		vol += speedUp;
@@ -91,7 +91,7 @@ void ProtrackerStream::doSlides(int track, int effect, byte ex, byte ey) {
 
 void ProtrackerStream::updateRow() {
 	for (int track = 0; track < 4; track++) {
-		Track &t = _track[track];
+		Track &t = _tracks[track];
 		const Note &note = currentNote(track);
 		t.delayTick = 0;
 		t.vibratoOffset = 0;
@@ -231,7 +231,7 @@ void ProtrackerStream::updateRow() {
 
 void ProtrackerStream::updateEffects() {
 	for (int track = 0; track < 4; track++) {
-		Track &t = _track[track];
+		Track &t = _tracks[track];
 		const Note &note = currentNote(track);
 		t.vibratoOffset = 0;
 
@@ -281,7 +281,7 @@ void ProtrackerStream::updateEffects() {
 
 void ProtrackerStream::updateVoices() {
 	for (int track = 0; track < 4; track++) {
-		Track &t = _track[track];
+		Track &t = _tracks[track];
 		Voice &v = _voices[track];
 		v.period = (int16)(t.period + t.vibratoOffset);
 		v.volume = t.volume;
@@ -302,13 +302,13 @@ void ProtrackerStream::interrupt() {
 		return;
 
 	for (int track = 0; track < 4; track++)
-		_track[track].offset = _voices[track].offset;
+		_tracks[track].offset = _voices[track].offset;
 
 	if (_tick == 0) {
 		for (int track = 0; track < 4; track++)
-			if (_track[track].arpeggioOn)
-				_track[track].period =
-					(uint16)Module::noteToPeriod(_track[track].arpeggioNotes[0], _track[track].finetune);
+			if (_tracks[track].arpeggioOn)
+				_tracks[track].period =
+					(uint16)Module::noteToPeriod(_tracks[track].arpeggioNotes[0], _tracks[track].finetune);
 
 		if (_jumpPending) {
 			_jumpPending = false;

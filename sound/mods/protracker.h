@@ -64,7 +64,7 @@ protected:
 		byte vibratoDepth;
 		byte delayedSample;
 		byte delayTick;
-	} _track[4];
+	} _tracks[4];
 
 private:
 	const Note &currentNote(int track) const;

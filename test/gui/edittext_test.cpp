@@ -1,6 +1,9 @@
 #include "gui/EditTextWidget.h"
 #include "test/gui/gui_fixture.h"
 
+#include <type_traits>
+#include <utility>
+
 using namespace GUI;
 using namespace gui_test;
 
@@ -304,6 +307,23 @@ TEST_F(EditTextTest, TypingThroughTheRunLoop) {
 	EXPECT_EQ(-1, d.runModal());
 	EXPECT_EQ("hi!", text(field));
 	EXPECT_TRUE(theme->drewText("hi!"));
+}
+
+// The editing base keeps the caret in view through scrollToCaret, the name
+// the list widget's in-place editor and the text field both call it by.
+class CaretScrollNameProbe : public EditTextWidget {
+public:
+	using EditTextWidget::EditTextWidget;
+
+	template <class T>
+	static auto check(int) -> decltype((void)std::declval<T &>().scrollToCaret(), std::true_type());
+	template <class T>
+	static std::false_type check(...);
+	static bool hasScrollToCaret() { return decltype(check<CaretScrollNameProbe>(0))::value; }
+};
+
+TEST_F(EditTextTest, KeepingTheCaretInViewGoesByItsOwnName) {
+	EXPECT_TRUE(CaretScrollNameProbe::hasScrollToCaret()) << "the editing base declares no scrollToCaret";
 }
 
 } // End of anonymous namespace

@@ -152,7 +152,8 @@ TEST_F(WidgetTest, ThemeFileGeometryOffTheScreenIsClampedWithAWarning) {
 		testing::internal::CaptureStderr();
 		w->relayout();
 		const std::string warnings = testing::internal::GetCapturedStderr();
-		EXPECT_NE(std::string::npos, warnings.find("The theme places widget <Probe> ")) << warnings;
+		EXPECT_NE(std::string::npos, warnings.find("Probe")) << warnings;
+		EXPECT_NE(std::string::npos, warnings.find("; it is moved to ")) << warnings;
 		EXPECT_EQ(Common::Rect(c.clampedX, c.clampedY, c.clampedX + c.clampedW, c.clampedY + c.clampedH),
 		          Common::Rect(w->_x, w->_y, w->_x + w->_w, w->_y + w->_h));
 	}
@@ -184,9 +185,60 @@ TEST_F(WidgetTest, ThemeFileGeometryOffTheScreenIsClampedWithAWarning) {
 	testing::internal::CaptureStderr();
 	unplaced->relayout();
 	const std::string warnings = testing::internal::GetCapturedStderr();
-	EXPECT_NE(std::string::npos, warnings.find("The theme places widget <Unplaced> nowhere")) << warnings;
+	EXPECT_NE(std::string::npos, warnings.find("Undefined variable Unplaced.x; it is moved to")) << warnings;
 	EXPECT_EQ(Common::Rect(0, 0, 0, 0),
 	          Common::Rect(unplaced->_x, unplaced->_y, unplaced->_x + unplaced->_w, unplaced->_y + unplaced->_h));
+}
+
+// A theme file's geometry that the built-in layout would stop on names the
+// same fault in its warning: the user reads which check the widget failed.
+TEST_F(WidgetTest, ThemeFileGeometryOffTheScreenWarnsWithTheFailedCheck) {
+	const int undefined = kLayoutUndefined;
+	struct Case {
+		int x, y, w, h;
+		const char *message;
+	} cases[] = {
+		{-5, 10, 30, 40, "Widget <Probe> has x < 0"},
+		{320, 10, 10, 10, "Widget <Probe> has x > 320"},
+		{300, 10, 30, 10, "Widget <Probe> has x + w > 320 (330)"},
+		{10, -7, 30, 40, "Widget <Probe> has y < 0"},
+		{10, 200, 10, 10, "Widget <Probe> has y > 200"},
+		{10, 150, 10, 60, "Widget <Probe> has y + h > 200 (210)"},
+		{undefined, 10, 5, 6, "Undefined variable Probe.x"},
+		{10, undefined, 5, 6, "Undefined variable Probe.y"},
+	};
+	LayoutEvaluator *ev = g_gui.evaluator();
+	for (auto &c : cases) {
+		SCOPED_TRACE(c.message);
+		ev->setThemeFileValues(true);
+		ev->setVar("Probe.x", c.x);
+		ev->setVar("Probe.y", c.y);
+		ev->setVar("Probe.w", c.w);
+		ev->setVar("Probe.h", c.h);
+		ev->setThemeFileValues(false);
+		Dialog d(0, 0, 320, 200);
+		ProbeWidget *w = new ProbeWidget(&d, "Probe");
+		testing::internal::CaptureStderr();
+		w->relayout();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find(c.message)) << warnings;
+		// The widget still ends on the screen.
+		EXPECT_LE(0, w->_x);
+		EXPECT_LE(w->_x + w->_w, 320);
+		EXPECT_LE(0, w->_y);
+		EXPECT_LE(w->_y + w->_h, 200);
+	}
+
+	// A widget a theme file leaves without a place names the variable.
+	ev->setThemeFileValues(true);
+	ev->setVar("volumeControlsInAudio", 0);
+	ev->setThemeFileValues(false);
+	Dialog d(0, 0, 320, 200);
+	ProbeWidget *unplaced = new ProbeWidget(&d, "Unplaced");
+	testing::internal::CaptureStderr();
+	unplaced->relayout();
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("Undefined variable Unplaced.x")) << warnings;
 }
 
 TEST_F(WidgetTest, VisibleLayoutVariableHidesAWidgetAndItsChildren) {

@@ -125,6 +125,52 @@ TEST(AgiSoundTest, SequencesEndAtOnceAndSamplesPlayOnce) {
 	EXPECT_EQ(1, r.vm->getFlag(202));
 }
 
+TEST(AgiSoundTest, ASampleRunsToItsEndAndSetsItsFlagWhenSilentOrEmpty) {
+	// A sample is over at its last sample, heard or not; one that holds
+	// none is over at once, whether its count says 0 or the resource stops
+	// after the header.
+	const struct {
+		const char *name;
+		int count;
+		int stored;  // samples behind the header
+		bool soundOn;
+	} cases[] = {
+		{ "a count of 0", 0, 0, true },
+		{ "a count of 400 with no samples behind the header", 400, 0, true },
+		{ "400 samples with the sound switched off", 400, 400, false },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game;
+		game.logics[0].code = { 0x00 };
+		Bytes sample(54, 0);
+		sample[0] = 1;
+		sample[8] = (byte)(c.count & 0xFF);
+		sample[9] = (byte)(c.count >> 8);
+		for (int i = 0; i < c.stored; i++)
+			sample.push_back((byte)(i & 1 ? 200 : 56));
+		game.sounds[1] = sample;
+		rig.write(game);
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		if (vm) {
+			vm->initGameState();
+			vm->setFlag(Agi::fSoundOn, c.soundOn);
+			vm->loadGameResource(Agi::kResourceSound, 1);
+		}
+		testing::internal::GetCapturedStdout();
+		ASSERT_TRUE(vm);
+		vm->startSound(1, 203);
+		// 400 samples at 8000 Hz last about 1100 output samples.
+		std::vector<int16> buffer(410 * 5);
+		vm->_sound->readSamples(buffer.data(), (int)buffer.size());
+		vm->_sound->update();
+		EXPECT_EQ(1, vm->getFlag(203));
+		EXPECT_EQ(-1, vm->_sound->playingSound());
+	}
+}
+
 TEST(AgiSoundTest, StartingAnotherSoundStopsTheFirstWithoutItsFlag) {
 	SoundRig r;
 	ASSERT_TRUE(r.vm);

@@ -569,6 +569,34 @@ TEST_F(ToucheGameTest, TheQuitQuestionTakesEveryEventPendingWhenItIsAnswered) {
 	e->res_closeArchive();
 }
 
+// Each event of the pass answers in turn, so the last one holds: a window
+// closed right after a "no" still ends the game, and a key pressed again
+// changes the answer.
+TEST_F(ToucheGameTest, TheQuitQuestionTakesTheLastAnswerOfThePass) {
+	Touche::ToucheEngine *e = start();
+	ASSERT_TRUE(e);
+	e->res_openArchive();
+	e->res_allocateBuffers();
+	e->_gameLanguage = Common::EN_ANY;
+	struct Case {
+		const char *what;
+		std::vector<Common::Event> events;
+		bool yes;
+	} cases[] = {
+		{ "no, then the window closed", { TestSystem::keyDown('n', 'n'), TestSystem::simpleEvent(Common::kEventQuit) }, true },
+		{ "yes, then no", { TestSystem::keyDown('y', 'y'), TestSystem::keyDown('n', 'n') }, false },
+		{ "no, then yes", { TestSystem::keyDown('n', 'n'), TestSystem::keyDown('y', 'y') }, true },
+	};
+	for (const Case &c : cases) {
+		for (const Common::Event &ev : c.events)
+			_system.pushEvent(ev);
+		EXPECT_EQ(c.yes, e->displayQuitDialog()) << c.what;
+		EXPECT_EQ(0u, _system.pendingEventCount()) << c.what;
+	}
+	e->res_freeBuffers();
+	e->res_closeArchive();
+}
+
 
 // Pixels of a screen region, and the same region drawn as the engine's
 // primitives would: a fill, then centred text.

@@ -449,6 +449,24 @@ TEST_F(ToucheMouseTest, InventorySlotsTakeTheHeldObjectOrGiveUpTheirItem) {
 	e->_leftButtonDown = false;
 }
 
+// A right click on a slot looks up the hit boxes of the slot's item plus
+// 0x1000 whatever the slot holds: an empty slot's is 0x1000 itself.
+TEST_F(ToucheMouseTest, ARightClickOnAnEmptySlotOpensTheMenuOfItemZerosHitBox) {
+	reset();
+	Touche::ProgramHitBoxRecord none = hitBox(kInventoryFour);
+	none.item = 0x1000;
+	e->_programHitBoxesTable.push_back(none);
+	const int x = 242 + 58 * 3 + 20;
+	moveMouse(x, 370);
+	e->_rightButtonDown = true;
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonUp, x, 370));
+	e->handleMouseInPanel(1);
+	EXPECT_FALSE(e->_rightButtonDown);
+	EXPECT_NE(0, e->_panelRedrawCount);
+	EXPECT_EQ(352, e->_panelRect.bottom);
+	EXPECT_EQ((416 + 474) / 2, (e->_panelRect.left + e->_panelRect.right) / 2);
+}
+
 TEST_F(ToucheMouseTest, AChosenLinesScriptRunsBeforeThePanelTakesAnotherChoice) {
 	e->_currentConversationIndex = 0;
 	e->clearConversationChoices();

@@ -127,6 +127,40 @@ TEST(ToucheResources, EveryLoaderOperationTracesOnTheResourceChannel) {
 	gDebugLevel = oldLevel;
 }
 
+// Each line of an image is unpacked by its own loader operation, which traces
+// like the others, whichever loader reads the image.
+TEST(ToucheResources, EveryImageLineUnpackedTracesOnTheResourceChannel) {
+	FixtureGame game = fixtureGame();
+	Rig rig(&toucheTestSystem(), &game);
+	Touche::ToucheEngine *e = rig.engine.get();
+	std::vector<byte> buffer(640 * 48);
+	struct Case {
+		const char *what;
+		std::function<void()> call;
+		int lines;
+	} cases[] = {
+		{ "a sprite image", [&] { e->res_loadSpriteImage(12, buffer.data(), (uint32)buffer.size()); }, fixturePanelImage(0).height },
+		{ "an icon", [&] { e->res_loadImage(3, e->_objectData); }, fixtureIconImage(3).height },
+		{ "a sprite sheet in its slot", [&] { e->res_loadSprite(0, 2); }, spriteSheet(2, 20, 40, 5).height },
+	};
+	const int oldLevel = gDebugLevel;
+	gDebugLevel = 9;
+	Common::enableEngineDebugLevel("Resource");
+	for (const Case &c : cases) {
+		ASSERT_GT(c.lines, 0) << c.what;
+		::testing::internal::CaptureStdout();
+		c.call();
+		const std::string out = ::testing::internal::GetCapturedStdout();
+		int traced = 0;
+		for (size_t at = out.find("ToucheEngine::res_unpackImageLine("); at != std::string::npos;
+		     at = out.find("ToucheEngine::res_unpackImageLine(", at + 1))
+			++traced;
+		EXPECT_EQ(c.lines, traced) << c.what;
+	}
+	Common::disableEngineDebugLevel("Resource");
+	gDebugLevel = oldLevel;
+}
+
 TEST(ToucheResources, ASpriteSheetLargerThanEightMegabytesGrowsItsSlotAndLoads) {
 	FixtureGame game = fixtureGame();
 	Image sheet;
@@ -212,6 +246,37 @@ TEST(ToucheResources, A255InTheBackdropsFirstLineMarksItsScrollableWidthAndBecom
 	// Without a mark the whole width scrolls.
 	e->res_loadBackdrop(0);
 	EXPECT_EQ(kFixtureBackdropWidth, e->_scrollableWidth);
+}
+
+// The data file's header sizes the backdrop buffer: a room backdrop that
+// fits it loads, a larger one is refused, however small the header's size.
+TEST(ToucheResources, TheBackdropBufferHoldsTheHeadersSizeAndALargerBackdropIsRefused) {
+	struct Case {
+		int width, height;
+		bool loads;
+	};
+	const Case cases[] = {
+		{ 64, 32, true },    // the header's own size
+		{ 32, 64, true },    // as many pixels, another shape
+		{ 64, 33, false },   // one line more
+		{ 320, 200, false }, // smaller than a screen, larger than the header
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+		FixtureGame game = fixtureGame();
+		game.data.backdropWidth = 64;
+		game.data.backdropHeight = 32;
+		Image backdrop;
+		backdrop.width = c.width;
+		backdrop.height = c.height;
+		backdrop.pixels.assign(c.width * c.height, 9);
+		game.data.resources[{ Touche::kResBackdrop, 5 }] = imageBytes(backdrop);
+		Rig rig(&toucheTestSystem(), &game);
+		Touche::ToucheEngine *e = rig.engine.get();
+		expectWarning([&] { e->res_loadBackdrop(5); }, c.loads ? "" : "does not fit");
+		EXPECT_EQ(c.loads ? c.width : 0, e->_backdropWidth);
+		EXPECT_EQ(c.loads ? c.height : 0, e->_backdropHeight);
+	}
 }
 
 // Images and sound effects are read from their own offset on, as far as

@@ -10,14 +10,17 @@
 #include "engines/touche/touche.h"
 #include "sound/mixer.h"
 #include "test/engines/touche/data_writer.h"
+#include "test/engines/touche/fuzz_seeds.h"
 #include "test/engines/touche/rig.h"
 #include "test/support/recording_midi_driver.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <string.h>
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace ToucheFixture;
@@ -552,6 +555,64 @@ TEST(ToucheRooms, TwoRoomChangesAndFlag115HoldThePaletteBlack) {
 		EXPECT_EQ(100, e->_roomPalette[100 * 4]);
 	}
 	e->_flagsTable[Touche::kFlagHeldRoomPalette] = 0;
+}
+
+// A data file whose header gives a backdrop smaller than the screen gets a
+// backdrop buffer of that size only. The room copy at any scroll position,
+// the status line, sprites and areas pasted on the backdrop, the game's own
+// cycles and a save and restore read and write no more of it than the
+// backdrop holds (the sanitized build stops on an access past it).
+TEST(ToucheRooms, ABackdropSmallerThanTheScreenIsUsedOnlyWithinItsBuffer) {
+	const FixtureGame small = smallFixtureGame();
+	Rig rig(&toucheTestSystem(), &small);
+	Touche::ToucheEngine *e = rig.engine.get();
+	ASSERT_EQ(32u * 16u, e->_backdropBufferSize);
+	e->res_loadBackdrop(0);
+	ASSERT_EQ(32, e->_backdropWidth);
+	ASSERT_EQ(16, e->_backdropHeight);
+	const byte corner = e->_backdropPixels[15 * 32 + 31];
+
+	struct Case { int x, y; const char *warning; } cases[] = {
+		{ 0, 0, "" }, { 5, 0, "Invalid room_x_offset" }, { 0, 3, "Invalid room_y_offset" },
+		{ -1, -1, "Invalid room_" }, { 700, 500, "Invalid room_" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+		e->_flagsTable[Touche::kFlagScrollX] = c.x;
+		e->_flagsTable[Touche::kFlagScrollY] = c.y;
+		memset(e->_composeBuffer, 7, Touche::kScreenWidth * Touche::kScreenHeight);
+		expectWarning([&] { e->copyRoomToOffscreen(); }, c.warning);
+		EXPECT_EQ(0, e->_flagsTable[Touche::kFlagScrollX]);
+		EXPECT_EQ(0, e->_flagsTable[Touche::kFlagScrollY]);
+		// The backdrop where it reaches, black beside and below it.
+		EXPECT_EQ(corner, e->_composeBuffer[15 * Touche::kScreenWidth + 31]);
+		EXPECT_EQ(0, e->_composeBuffer[15 * Touche::kScreenWidth + 32]);
+		EXPECT_EQ(0, e->_composeBuffer[16 * Touche::kScreenWidth]);
+		e->clearStatusLine();
+		EXPECT_EQ(0, e->_composeBuffer[0]);
+	}
+
+	// Pasted on the backdrop past its corner and copied from it: cut to it.
+	e->res_loadSprite(0, 0);
+	expectWarning([&] { e->drawSpriteOnBackdrop(0, 28, 12); }, "");
+	Touche::Area area;
+	area.r = rect(24, 8, 40, 24);
+	area.sourceX = 0;
+	area.sourceY = 0;
+	EXPECT_TRUE(e->copyBackdropArea(area, area.r, true, false));
+	EXPECT_EQ(e->_backdropPixels[0], e->_backdropPixels[8 * 32 + 24]);
+
+	testing::internal::CaptureStderr();
+	for (int i = 0; i < 5; ++i)
+		e->runCycle();
+	const Bytes save = savedGameBytes(rig, 1, "small");
+	testing::internal::GetCapturedStderr();
+	rig.saves->writeFile(std::string(e->makeGameStateFileName(2, false).c_str()), save);
+	testing::internal::CaptureStderr();
+	EXPECT_TRUE(e->restoreGameState(2));
+	testing::internal::GetCapturedStderr();
+	EXPECT_EQ(32, e->_backdropWidth);
+	EXPECT_EQ(16, e->_backdropHeight);
 }
 
 TEST_F(ToucheRoomTest, FlyingIconsAndBackdropSpritesOutsideTheirTablesWarnWithTheAssertions) {

@@ -8,6 +8,7 @@
 #include "engines/touche/touche.h"
 #include "test/engines/touche/data_writer.h"
 #include "test/engines/touche/rig.h"
+#include "test/support/debug_capture.h"
 #include "test/support/recording_midi_driver.h"
 
 #include <string.h>
@@ -177,6 +178,19 @@ TEST_F(ToucheWalkTest, ThePointListFollowsFallingRanksAndSkipsThePointAlreadyLef
 	ASSERT_TRUE(e->sortPointsData(-1, 4));
 	e->buildWalkPointsList(kWalker);
 	EXPECT_EQ((std::vector<int>{ 2, 1, 3, 4 }), path(k));
+}
+
+// The final walk of a point list is looked up like every other walk: the
+// trace shows the lookup for the last point with no second point.
+TEST_F(ToucheWalkTest, ThePointListLooksUpTheWalkOfItsLastPoint) {
+	loadLadder();
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 2);
+	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	const std::string out = TestSupport::debugOutput(9, Touche::kDebugEngine, [&] { e->buildWalkPointsList(kWalker); });
+	EXPECT_EQ((std::vector<int>{ 2, 1, 3, 4 }), path(k));
+	EXPECT_NE(std::string::npos, out.find("ToucheEngine::findWalkDataNum(4, -1)")) << out;
+	EXPECT_EQ(-1, k.lastWalkNum);
 }
 
 // The ranks see walk 2 (1 -- 3) as open: only point1's lock bit counts

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 using namespace Modules;
@@ -488,6 +490,20 @@ TEST_F(ProtrackerTest, TruncatedSamplesAndTrailingBytes) {
 		EXPECT_EQ(kRate, s->readSamples(out.data(), kRate));
 		EXPECT_FALSE(s->endOfStream());
 	}
+}
+
+// The four per-channel records of the player are its _tracks.
+class TrackNameProbe : public ProtrackerStream {
+public:
+	template <class T>
+	static auto check(int) -> decltype((void)std::declval<T &>()._tracks[3].slideTarget, std::true_type());
+	template <class T>
+	static std::false_type check(...);
+	static bool hasTracks() { return decltype(check<TrackNameProbe>(0))::value; }
+};
+
+TEST_F(ProtrackerTest, TheChannelRecordsGoByTheirOwnName) {
+	EXPECT_TRUE(TrackNameProbe::hasTracks()) << "the player declares no _tracks";
 }
 
 } // End of anonymous namespace

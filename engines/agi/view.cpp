@@ -288,10 +288,8 @@ void AgiEngine::updateScreenObjects() {
 		if ((v->flags & want) != want)
 			continue;
 		counted++;
-		// An object whose view was unloaded still takes part (its sprite is
-		// erased below), but has no loop or cel to change.
-		if (!v->viewData)
-			continue;
+		// An object whose view was unloaded, or whose view has no loops,
+		// still turns and cycles: setLoop and setCel report what it lacks.
 		int loop = kLoopStays;
 		if (!(v->flags & fFixedLoop) && v->direction <= 8) {
 			if (v->numLoops == 2 || v->numLoops == 3)
@@ -303,7 +301,7 @@ void AgiEngine::updateScreenObjects() {
 		}
 		// A loop equal to the count is set as loop 0 and one above it is
 		// refused with its check, both by setLoop.
-		if (loop != kLoopStays && loop != v->currentLoop && v->numLoops > 0) {
+		if (loop != kLoopStays && loop != v->currentLoop) {
 			if (emulatedVersion() <= 0x2272 || v->stepCountdown == 1)
 				setLoop(v, loop);
 		}

@@ -832,7 +832,8 @@ void ImdPlayer::decodeFrame(ImdFile *imd) {
 		}
 		if (!room)
 			return;
-		memset(_vidBuffer, 0, room);
+		// The buffer is cleared once, when the file is opened: a frame that
+		// unpacks short of its picture keeps the earlier frame's bytes.
 		unpackFrame(src, (uint32)(end - src), _vidBuffer, room);
 		src = _vidBuffer;
 		end = _vidBuffer + room;

@@ -832,18 +832,20 @@ void Inter_v2::o2_getImdInfo() {
 void Inter_v2::o2_setImdFrontSurf() {
 	ImdPlayer &player = *_vm->_imdPlayer;
 	Draw &draw = *_vm->_draw;
-	player._targetSlot = Draw::kBackSurface;
+	// The front slot is where a video sharing the wide screen draws and
+	// whose pixels the shown frames toggle; openImd keeps the target slot.
+	player._frontSlot = Draw::kBackSurface;
 	if (_vm->_global->_videoMode == kVideoModeWide && draw._frontSurface) {
 		player._frontPixels = draw._frontSurface->_vidMem;
 		draw.blitInvalidatedRects();
-		player._targetSlot = Draw::kFrontSurface;
+		player._frontSlot = Draw::kFrontSurface;
 	}
 }
 
 void Inter_v2::o2_resetImdFrontSurf() {
 	ImdPlayer &player = *_vm->_imdPlayer;
 	Draw &draw = *_vm->_draw;
-	player._targetSlot = Draw::kBackSurface;
+	player._frontSlot = Draw::kBackSurface;
 	if (player._frontPixels) {
 		if (draw._frontSurface)
 			player._frontPixels = draw._frontSurface->_vidMem;

@@ -289,12 +289,20 @@ void Mult_v2::multSub(uint16 multIndex) {
 		return;
 	}
 
-	// The text keys mark the ends of the ranges.
+	// The text keys mark the ends of the ranges: forward, the nearest one
+	// above the start, the no-stop frame only when there is none.
 	int16 stop = data.direction == 1 ? (int16)kNoStopForward : (int16)0;
+	bool found = false;
 	for (uint i = 0; i < data.textKeys.size(); i++) {
 		const int16 f = data.textKeys[i].frame;
-		if (data.direction == 1 ? (f > start && f < stop) : (f < start && f > stop))
+		if (data.direction == 1) {
+			if (f > start && (!found || f < stop)) {
+				stop = f;
+				found = true;
+			}
+		} else if (f < start && f > stop) {
 			stop = f;
+		}
 	}
 
 	for (int16 k = 0; k < kAnimColumns; k++) {

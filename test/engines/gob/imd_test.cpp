@@ -576,6 +576,33 @@ TEST_F(GobImdTest, AQuarterWidthPictureFillsFourPixelsForEverySourceByte) {
 
 namespace {
 
+// A packed frame is unpacked over what the video buffer held: a frame whose
+// count stops short of its picture shows the previous frame's unpacked
+// bytes for the rest, not black.
+TEST_F(GobImdTest, APackedFrameUnpacksOverTheVideoBuffersEarlierBytes) {
+	ImdVideo v;
+	v.x = 10;
+	v.y = 20;
+	v.width = 8;
+	v.height = 2;
+	v.frames = { imdPicture(0x82, packLzss(Bytes(16, 0x55))), imdPicture(0x82, packLzss(Bytes(8, 0x11))),
+		         imdEnd() };
+	_rig.game->writeFile("packed.imd", writeImd(v));
+	ASSERT_EQ(1, player().openImd("packed.imd", -1, -1, 0, 0));
+	EXPECT_EQ(0x82, player().readFrame(player()._imd, 0));
+	EXPECT_EQ(0x55, back(10, 21));
+	EXPECT_EQ(0x82, player().readFrame(player()._imd, 1));
+	for (int column = 0; column < 8; column++) {
+		EXPECT_EQ(0x11, back(10 + column, 20)) << column;
+		EXPECT_EQ(0x55, back(10 + column, 21)) << column;
+	}
+	player().closeImd();
+}
+
+} // End of anonymous namespace
+
+namespace {
+
 // An empty frame without a sound track takes 30 ms back from how late the
 // frame before it ended; it sleeps its 30 ms only when no lateness is left.
 // An early frame (negative lateness) leaves none: the next empty frame
@@ -605,6 +632,57 @@ TEST_F(GobImdTest, AnEmptyFrameSleepsOnlyWhenTheLatenessIsZero) {
 		EXPECT_EQ(c.slept, util.getTime() - start) << c.lateness;
 		player().closeImd();
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// In the wide mode, with the front slot on the front surface, a video that
+// shares the screen draws each frame into the pixels not shown and toggles
+// the shown ones: frame 0 lands in the back surface's pixels, frame 1 in the
+// front's. A video reaching past the surface's corner is clipped to it.
+TEST_F(GobImdTest, ASharedScreenVideoAlternatesBetweenTheTwoSurfacesInsideThem) {
+	ImdVideo v;
+	v.x = 300;
+	v.y = 190;
+	v.width = 40;
+	v.height = 20;
+	v.videoFlags = 0x100;
+	v.frames = { imdPicture(2, Bytes(800, 7)), imdPicture(2, Bytes(800, 8)), imdEnd() };
+	_rig.game->writeFile("shared.imd", writeImd(v));
+	Gob::Draw &draw = *_rig.engine->_draw;
+	Gob::SurfaceDesc *front = draw._frontSurface, *back = draw._backSurface;
+	ASSERT_NE(nullptr, front);
+	ASSERT_NE(nullptr, back);
+	_rig.engine->_global->_videoMode = 0x14;
+	front->_mode = back->_mode = 0x14;
+	draw._cursorIndex = -1;
+	player()._frontSlot = Gob::Draw::kFrontSurface;
+	player()._frontPixels = front->_vidMem;
+	ASSERT_EQ(1, player().openImd("shared.imd", -1, -1, 0, 0));
+	ASSERT_EQ(front, player()._imd->surface);
+
+	const byte *frontPixels = front->_vidMem, *backPixels = back->_vidMem;
+	auto pixel = [&](const byte *pixels, int x, int y) { return pixels[y * front->_width + x]; };
+	const struct {
+		int16 frame;
+		const byte *shownAfter;
+		byte front, back;
+	} steps[] = { { 0, backPixels, 0, 7 }, { 1, frontPixels, 8, 7 } };
+	for (const auto &s : steps) {
+		player().playFrame(s.frame, 0, 0, 255, -1, 1);
+		EXPECT_EQ(s.shownAfter, player()._frontPixels) << s.frame;
+		EXPECT_EQ(frontPixels, front->_vidMem) << s.frame;
+		EXPECT_EQ(s.front, pixel(frontPixels, 319, 199)) << s.frame;
+		EXPECT_EQ(s.back, pixel(backPixels, 319, 199)) << s.frame;
+		EXPECT_EQ(s.back, pixel(backPixels, 300, 190)) << s.frame;
+		EXPECT_EQ(0, pixel(backPixels, 299, 189)) << s.frame;
+	}
+	player().closeImd();
+	front->_mode = back->_mode = 0x13;
+	_rig.engine->_global->_videoMode = 0x13;
+	player()._frontPixels = nullptr;
 }
 
 } // End of anonymous namespace

@@ -319,6 +319,42 @@ TEST_F(GobMultV2Test, AChannelPlaysARangeUpToTheNextTextKeyAndGivesItsObjectsBac
 	}
 }
 
+// Frame 32000 only stands in when no text key lies above the start: a key
+// past it still ends the range.
+TEST_F(GobMultV2Test, AForwardRangeRunsToTheNextTextKeyPastFrame32000) {
+	struct Case {
+		std::vector<int16> textKeys;
+		int16 last;
+	} cases[] = {
+		{ { 32002 }, 32002 },
+		{ { 31990, 32005, 32001 }, 32001 },
+	};
+	const int16 start = 31996;
+	for (const Case &c : cases) {
+		MultFile m = sceneMult();
+		for (int16 f : c.textKeys)
+			m.textKeys.push_back({ f, 0 });
+		load({ block({ loadMultCommand(30000, 2, Bytes()), initObjects(6) }),
+		       block({ drawOp(0x13, { val(0x2105), val(-1), val(-1), val(-1), val(start) }) }) },
+		     { writeMult(m) });
+		runBlock(0);
+		runBlock(1);
+		EXPECT_EQ(c.last, mult()._curData->channelStop[2]);
+		std::vector<int32> played;
+		for (int step = 0; step < 20 && v(20) != -1; step++) {
+			mult().animate();
+			played.push_back(v(22));
+		}
+		std::vector<int32> expect;
+		for (int32 f = start; f <= c.last; f++)
+			expect.push_back(f);
+		EXPECT_EQ(expect, played) << c.last;
+		EXPECT_EQ(-1, v(20));
+		mult().freeMultKeys();
+		mult().freeMult();
+	}
+}
+
 TEST_F(GobMultV2Test, AStartFrameOfMinusOneStopsAChannelAndGivesItsObjectsBack) {
 	MultFile m = sceneMult();
 	m.textKeys = { { 20, 0 } };
@@ -749,10 +785,45 @@ TEST_F(GobMultV2Test, StopSoundAndTheVideoSurfaceOpcodes) {
 		runBlock(2);
 		_rig.engine->_global->_videoMode = 0x13;
 		EXPECT_EQ(Gob::Draw::kBackSurface, player._targetSlot) << c.mode;
+		EXPECT_EQ(Gob::Draw::kBackSurface, player._frontSlot) << c.mode;
 		EXPECT_EQ(c.mode == 0x14 ? front->_vidMem : nullptr, player._frontPixels) << c.mode;
 		EXPECT_EQ(c.pixelAfter, at(10, 10)) << c.mode;
 		EXPECT_EQ(c.frontAfter, front->_vidMem[10 * front->_width + 10]) << c.mode;
 	}
+	player._frontPixels = nullptr;
+}
+
+// In the wide mode the video opcodes point the player's front slot, the
+// sprite that a video sharing the screen draws into and whose pixels the
+// shown frames toggle, at the front surface and back again; the slot that
+// openImd picks for each file stays the opener's.
+TEST_F(GobMultV2Test, TheWideModeVideoOpcodesMoveThePlayersFrontSlot) {
+	load({ block({ drawOp(0x87) }), block({ drawOp(0x88) }) }, {});
+	Gob::ImdPlayer &player = *_rig.engine->_imdPlayer;
+	Gob::SurfaceDesc *front = draw()._frontSurface;
+	ASSERT_NE(nullptr, front);
+	ASSERT_EQ(front, draw().sprite(Gob::Draw::kFrontSurface));
+	_rig.engine->_global->_videoMode = 0x14;
+	runBlock(0);
+	EXPECT_EQ(Gob::Draw::kFrontSurface, player._frontSlot);
+	EXPECT_EQ(front->_vidMem, player._frontPixels);
+
+	// A video that shares the screen (flags 0x100 of 0x2100) now draws
+	// into the front surface.
+	ImdVideo v;
+	v.width = 4;
+	v.height = 2;
+	v.videoFlags = 0x100;
+	v.frames = { imdPicture(2, Bytes(8, 9)), imdEnd() };
+	_rig.game->writeFile("shared.imd", writeImd(v));
+	ASSERT_EQ(1, player.openImd("shared.imd", -1, -1, 0, 0));
+	ASSERT_NE(nullptr, player._imd);
+	EXPECT_EQ(front, player._imd->surface);
+	player.closeImd();
+
+	runBlock(1);
+	EXPECT_EQ(Gob::Draw::kBackSurface, player._frontSlot);
+	_rig.engine->_global->_videoMode = 0x13;
 	player._frontPixels = nullptr;
 }
 

@@ -122,8 +122,10 @@ void AgiEngine::unloadView(int n) {
 }
 
 void AgiEngine::setView(ViewTableEntry *v, int view) {
-	if (view < 0 || view >= kMaxDirs || !(_game.dirView[view].flags & kResLoaded)) {
-		warning("AGI set.view of object %d to view %d, which is not loaded", v->entry, view);
+	// A view that is not loaded has a record without loops: the object takes
+	// its number and shows nothing. Only a number past the table is refused.
+	if (view < 0 || view >= kMaxDirs) {
+		warning("AGI set.view of object %d to view %d, past the view table", v->entry, view);
 		return;
 	}
 	if (gameNumber() == kGameSq1 && v->viewData && v->currentView == kSq1HiddenView && (v->flags & fDrawn)) {
@@ -180,7 +182,7 @@ void AgiEngine::setLoop(ViewTableEntry *v, int loop) {
 }
 
 void AgiEngine::setCel(ViewTableEntry *v, int cel) {
-	if (!v->viewData || !v->loopData) {
+	if (!v->viewData) {
 		warning("Assertion failed v->viewData != NULL (%s, %d): cel %d set on object %d", __FILE__, __LINE__, cel,
 		        v->entry);
 		return;
@@ -194,7 +196,8 @@ void AgiEngine::setCel(ViewTableEntry *v, int cel) {
 		return;
 	}
 	v->currentCel = (uint8)cel;
-	if (v->numCels == 0)
+	// A loop without cels, or a view without loops, has nothing to show.
+	if (v->numCels == 0 || !v->loopData)
 		return;
 	if (gameNumber() == kGameKq4 && !(v->flags & fUpdating) && v->currentView == kKq4StillView)
 		return;

@@ -603,6 +603,36 @@ TEST_F(GobImdTest, APackedFrameUnpacksOverTheVideoBuffersEarlierBytes) {
 
 namespace {
 
+// A packed whole picture as wide as its surface unpacks straight into the
+// surface, row after row: it produces all the bytes its count gives, and
+// those past the picture's last row land in the rows below it.
+TEST_F(GobImdTest, APackedPictureAsWideAsItsSurfaceUnpacksItsWholeCountStraightIn) {
+	Gob::SurfaceDesc &surface = *_rig.engine->_draw->_backSurface;
+	const int16 width = surface._width;
+	memset(surface._vidMem, 0x01, surface._width * surface._height);
+	ImdVideo v;
+	v.x = 0;
+	v.y = 10;
+	v.width = width;
+	v.height = 2;
+	v.frames = { imdPicture(0x82, packLzss(Bytes(width * 3, 0x66))), imdEnd() };
+	_rig.game->writeFile("straight.imd", writeImd(v));
+	ASSERT_EQ(1, player().openImd("straight.imd", -1, -1, 0, 0));
+	EXPECT_EQ(0x82, player().readFrame(player()._imd, 0));
+	for (int column = 0; column < width; column += 53) {
+		EXPECT_EQ(0x66, back(column, 10)) << column;
+		EXPECT_EQ(0x66, back(column, 11)) << column;
+		EXPECT_EQ(0x66, back(column, 12)) << column;
+		EXPECT_EQ(0x01, back(column, 13)) << column;
+	}
+	EXPECT_EQ(0x01, back(width - 1, 9));
+	player().closeImd();
+}
+
+} // End of anonymous namespace
+
+namespace {
+
 // An empty frame without a sound track takes 30 ms back from how late the
 // frame before it ended; it sleeps its 30 ms only when no lateness is left.
 // An early frame (negative lateness) leaves none: the next empty frame

@@ -939,7 +939,7 @@ TEST_F(GobMultPlayerTest, AMultKeepsItsFadePalettesSoundSlotsAndRingPositionsByT
 }
 
 // Variable 58 puts the mult in the background: each input poll of the
-// game plays one frame, its counter going round variable 58's frames from
+// game plays one frame, its base going round variable 58's frames from
 // variable 57 on.
 TEST_F(GobMultPlayerTest, ABackgroundMultPlaysAFrameAtEachInputPoll) {
 	loadMult(scene());
@@ -956,7 +956,7 @@ TEST_F(GobMultPlayerTest, ABackgroundMultPlaysAFrameAtEachInputPoll) {
 	for (int i = 0; i < 4; i++) {
 		inter.writeVariable(57, 10);
 		game.checkKeys(&x, &y, &buttons, 0);
-		played.push_back(frameVar());
+		played.push_back(mult()._curFrame - 1);
 	}
 	EXPECT_EQ(std::vector<int32>({ 11, 12, 10, 11 }), played);
 	inter.writeVariable(58, 0);

@@ -86,6 +86,33 @@ TEST(EmulatedMidiDriver, TicksFallOnTheFramesOfTheTickRate) {
 	}
 }
 
+TEST(EmulatedMidiDriver, OutputSlowerThanTheTickRateStillTicksAtTheTickRate) {
+	// 200 frames a second against 250 ticks a second: 0.8 frames a tick,
+	// so some frames carry two ticks and a second of output still holds
+	// every one of the 250 ticks (and the one at the very start).
+	struct Case {
+		int rate, baseFreq;
+	} cases[] = {
+		{200, 250},
+		{100, 250},
+		{1, 250},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.rate);
+		CountingSynth s(c.rate, false, c.baseFreq);
+		s.setTimerCallback(&s, CountingSynth::callback);
+		EXPECT_EQ(0, s.open());
+		const int64 samplesPerTick = ((int64)(c.rate / c.baseFreq) << 16) + (((c.rate % c.baseFreq) << 16) / c.baseFreq);
+		pull(s, c.rate, 7);
+
+		EXPECT_EQ(c.rate, s.framesRendered);
+		ASSERT_GE(s.callbackFrames.size(), (size_t)c.baseFreq + 1);
+		EXPECT_EQ(s.callbackFrames, s.onTimerFrames);
+		for (size_t k = 0; k < s.callbackFrames.size(); k++)
+			ASSERT_EQ((int)(k * samplesPerTick >> 16), s.callbackFrames[k]) << "tick " << k;
+	}
+}
+
 TEST(EmulatedMidiDriver, RequestsAreCutAtTicksAndFilledWhole) {
 	// An empty request right after opening runs the tick that is due and
 	// renders nothing; the next empty one runs none.

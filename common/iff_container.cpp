@@ -14,6 +14,8 @@ bool IFFChunk::readHeader() {
 	id = READ_BE_UINT32(header);
 	size = READ_BE_UINT32(header + 4);
 	bytesRead = 0;
+	// Each chunk is read afresh: an overread of the one before is not its.
+	_ioFailed = false;
 	return got == 8;
 }
 
@@ -30,8 +32,7 @@ void IFFChunk::feed() {
 uint32 IFFChunk::read(void *dataPtr, uint32 dataSize) {
 	uint32 left = size - bytesRead;
 	if (dataSize > left) {
-		if (!_ioFailed)
-			warning("Chunk overead");
+		warning("Chunk overead");
 		_ioFailed = true;
 		dataSize = left;
 	}

@@ -5,11 +5,12 @@
 // type and a sequence of chunks, each with a four-character id and a
 // big-endian size, padded to an even length.
 //
-// Damaged data never ends the program: a chunk that reaches past its FORM,
-// a read past the end of a chunk and an input that is no FORM give a warning
-// "Chunk overead" (or "IFFDecoder input is not a FORM type IFF file"), set
-// the failure state of the chunk concerned, and end the walk; reads are cut
-// at the chunk's end and give 0 beyond it. A chunk that reaches past its
+// Damaged data never ends the program: a chunk that reaches past its FORM
+// and an input that is no FORM give a warning "Chunk overead" (or "IFFDecoder
+// input is not a FORM type IFF file"), set the FORM's failure state and end
+// the walk. A read past the end of a chunk warns "Chunk overead" each time
+// and sets that chunk's failure state, which the next chunk's header clears;
+// the walk goes on. Reads are cut at the chunk's end and give 0 beyond it. A chunk that reaches past its
 // FORM is still handed to the decoder (its reads end with the input); the
 // walk ends at the next nextChunk, which accounts for it. An input that ends
 // before its FORM does ends the walk at the first chunk header it cannot hold.

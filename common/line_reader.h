@@ -10,14 +10,21 @@
 
 namespace Common {
 
+enum LineTaken {
+	kNoLine,          // src had no byte at all
+	kLine,            // ended by a line end, a zero or the buffer's size
+	kLineCutByRead    // a read inside the line gave nothing
+};
+
 // Splits one line off src into buf as a reader taking one byte at a time
-// would; false when src had no byte at all.
+// would.
 template<class ByteSource>
-bool takeLine(ByteSource &src, char *buf, uint32 bufSize) {
+LineTaken takeLine(ByteSource &src, char *buf, uint32 bufSize) {
 	byte c;
 	if (!src.next(c))
-		return false;
+		return kNoLine;
 	uint32 len = 0;
+	LineTaken taken = kLine;
 	for (;;) {
 		// The byte that reaches the buffer's size is taken and dropped.
 		if (len + 1 >= bufSize)
@@ -30,11 +37,13 @@ bool takeLine(ByteSource &src, char *buf, uint32 bufSize) {
 			break;
 		}
 		buf[len++] = (char)c;
-		if (!src.next(c))
+		if (!src.next(c)) {
+			taken = kLineCutByRead;
 			break;
+		}
 	}
 	buf[len] = 0;
-	return true;
+	return taken;
 }
 
 // readLine of stream over src: the checks before the line and the state
@@ -56,14 +65,18 @@ char *readLineFrom(SeekableReadStream &stream, ByteSource &src, char *buf, uint3
 		return 0;
 	}
 
-	const bool got = takeLine(src, buf, bufSize);
+	const LineTaken taken = takeLine(src, buf, bufSize);
 	src.finish();
 
+	// A read that failed inside the line without reaching the end leaves
+	// no line: what came before the failure is not the whole line.
+	if (taken == kLineCutByRead && stream.ioFailed() && !stream.eos())
+		return 0;
 	// A short read at the end of a file sets its error flag; for a line
 	// reader reaching the end is not an error.
 	if (stream.eos())
 		stream.clearIOFailed();
-	return got ? buf : 0;
+	return taken != kNoLine ? buf : 0;
 }
 
 } // End of namespace Common

@@ -141,6 +141,10 @@ bool PictureDecoder::fillTest(int x, int y) const {
 }
 
 void PictureDecoder::floodFill(int startX, int startY) {
+	// A start below the picture would wrap round in the 16-bit stack entry
+	// onto a point inside it: the test comes first.
+	if (!fillTest(startX, startY))
+		return;
 	int top = 0;
 	_fillStack[top++] = (uint16)(startX + 320 * startY);
 	while (top > 0) {

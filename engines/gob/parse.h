@@ -39,11 +39,12 @@ public:
 	};
 
 	explicit Parse(GobEngine *vm);
-	virtual ~Parse() {}
 
+	// The evaluations come first in the virtual table, the destructors after.
 	virtual int16 parseVarIndex() = 0;
 	virtual int16 parseValExpr(byte stopToken = kTokEnd) = 0;
 	virtual int16 parseExpr(byte stopToken, byte *resultType) = 0;
+	virtual ~Parse() {}
 
 	int32 encodePtr(const byte *ptr, int type);
 	byte *decodePtr(int32 n);

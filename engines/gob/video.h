@@ -114,12 +114,13 @@ public:
 	};
 
 	explicit Video(GobEngine *vm);
-	virtual ~Video();
 
 	// Draws a packing of this version's sprites; 0 when the data is none.
-	// Every packed sprite comes with its data's size: reads stop there.
+	// Every packed sprite comes with its data's size: reads stop there. It
+	// comes first in the virtual table, the destructors after it.
 	virtual char unpackSprite(const byte *sprBuf, uint32 size, int16 width, int16 height, int16 x, int16 y,
 	                          int16 transp, SurfaceDesc *dest) = 0;
+	virtual ~Video();
 
 	int16 initDriver(int16 vidMode);
 	void freeDriver();

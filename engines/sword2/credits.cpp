@@ -151,7 +151,7 @@ int readCreditsText(Common::SeekableReadStream &f, int logoHeight, Common::Array
 	bool paragraphHasRoles = false;
 	while (true) {
 		char *buffer = text.begin() + bytes.at();
-		const bool got = Common::takeLine(bytes, buffer, kCreditsLineLength + 1);
+		const bool got = Common::takeLine(bytes, buffer, kCreditsLineLength + 1) != Common::kNoLine;
 		if (!got || !buffer[0]) {
 			if (!paragraphHasRoles)
 				for (uint i = paragraphStart; i < lines.size(); i++)

@@ -222,3 +222,50 @@ TEST(IffParser, AChunkRunningPastItsFormIsReadBeforeTheWalkEnds) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+size_t countOf(const std::string &text, const std::string &what) {
+	size_t count = 0;
+	for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+		count++;
+	return count;
+}
+
+// Each chunk is a stream of its own: a read past the end of one chunk is
+// reported for that chunk, and the chunks after it start without a failure.
+TEST(IffParser, EveryChunkReportsItsOwnOverread) {
+	Bytes chunks;
+	putChunk(chunks, "ONE ", "1234");
+	putChunk(chunks, "GOOD", "ok");
+	putChunk(chunks, "TWO ", "5678");
+	Bytes bytes = form("TEST", chunks);
+
+	Common::MemoryReadStream input(bytes.data(), bytes.size());
+	struct Reader : Common::IFFParser {
+		using Common::IFFParser::IFFParser;
+		Common::IFFChunk &chunk() { return _chunk; }
+	} reader(input);
+
+	char buf[16];
+	testing::internal::CaptureStderr();
+	ASSERT_TRUE(reader.nextChunk());
+	EXPECT_EQ(reader.chunk().read(buf, 6), 4u);
+	EXPECT_TRUE(reader.chunk().ioFailed());
+
+	ASSERT_TRUE(reader.nextChunk());
+	EXPECT_EQ(reader.chunk().id, MKTAG('G', 'O', 'O', 'D'));
+	EXPECT_FALSE(reader.chunk().ioFailed());
+	EXPECT_EQ(reader.chunk().read(buf, 2), 2u);
+	EXPECT_FALSE(reader.chunk().ioFailed());
+
+	ASSERT_TRUE(reader.nextChunk());
+	EXPECT_EQ(reader.chunk().id, MKTAG('T', 'W', 'O', ' '));
+	EXPECT_EQ(reader.chunk().read(buf, 5), 4u);
+	EXPECT_TRUE(reader.chunk().ioFailed());
+	const std::string warnings = testing::internal::GetCapturedStderr();
+
+	EXPECT_EQ(countOf(warnings, "Chunk overead"), 2u) << warnings;
+}
+
+} // End of anonymous namespace

@@ -409,4 +409,68 @@ TEST(Stream, ReadLineReadsOneByteAtATimeAndPutsBackOnlyAfterALoneCr) {
 	}
 }
 
+// A reader whose medium fails after a number of bytes: the failed read
+// delivers nothing and sets the error flag, and the end of the data is not
+// reached (a bad sector, a pulled card).
+class FailingStream : public Common::SeekableReadStream {
+public:
+	FailingStream(const std::string &data, uint32 failAt) : _data(data), _failAt(failAt) {}
+
+	bool ioFailed() const override { return _failed; }
+	void clearIOFailed() override { _failed = false; }
+	bool eos() const override { return false; }
+	uint32 read(void *dataPtr, uint32 dataSize) override {
+		uint32 n = 0;
+		while (n < dataSize && _pos < _failAt && _pos < _data.size())
+			((char *)dataPtr)[n++] = _data[_pos++];
+		if (n < dataSize)
+			_failed = true;
+		return n;
+	}
+	uint32 pos() const override { return _pos; }
+	uint32 size() const override { return (uint32)_data.size(); }
+	void seek(int32 offset, int whence) override {
+		int64 target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? (int64)_pos + offset : (int64)_data.size() - offset;
+		if (target >= 0 && target <= (int64)_data.size())
+			_pos = (uint32)target;
+	}
+
+private:
+	std::string _data;
+	uint32 _failAt;
+	uint32 _pos = 0;
+	bool _failed = false;
+};
+
+// A line that a read error cut short is no line: the reader gives null and
+// leaves the error for the caller to see.
+TEST(Stream, ReadLineGivesNoLineWhenAReadFailsInsideIt) {
+	struct Case {
+		const char *what;
+		std::string data;
+		uint32 failAt;
+	};
+	const Case cases[] = {
+		{"after the first byte", "abcdef\n", 1},
+		{"in the middle", "abcdef\n", 3},
+		{"just before the line end", "abcdef\n", 6},
+		{"on the first byte", "abcdef\n", 0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		FailingStream s(c.data, c.failAt);
+		char buf[16];
+		EXPECT_EQ(s.readLine(buf, sizeof(buf)), (char *)0);
+		EXPECT_TRUE(s.ioFailed());
+	}
+
+	// The lines before the failure come through whole.
+	FailingStream s("ab\ncd\nef", 5);
+	char buf[16];
+	ASSERT_NE(s.readLine(buf, sizeof(buf)), (char *)0);
+	EXPECT_STREQ(buf, "ab");
+	EXPECT_EQ(s.readLine(buf, sizeof(buf)), (char *)0);
+	EXPECT_TRUE(s.ioFailed());
+}
+
 } // End of anonymous namespace

@@ -150,6 +150,20 @@ TEST(AgiPictureTest, FillsStopAtLinesAndRefuseNoOpColours) {
 	EXPECT_EQ(0x9F, canvas.at(80, 80));
 }
 
+TEST(AgiPictureTest, AFillBelowThePictureFillsNothing) {
+	// Fill points are bytes, so a bad picture can name rows 168-239; a
+	// point below the picture never passes the fill test, whatever row it
+	// names, and no pixel of the picture changes.
+	for (int y : { 168, 204, 205, 220, 239 }) {
+		for (int x : { 0, 64, 159 }) {
+			SCOPED_TRACE(testing::Message() << "fill at (" << x << ", " << y << ")");
+			Canvas canvas;
+			canvas.draw({ 0xF0, 2, 0xF8, (byte)x, (byte)y, 0xFF });
+			EXPECT_EQ(0u, canvas.withVisual(2).size());
+		}
+	}
+}
+
 TEST(AgiPictureTest, ADetailedFillWithManySpansStaysBounded) {
 	// A comb of vertical lines makes many pending spans at once.
 	Bytes stream = { 0xF0, 4 };

@@ -8,6 +8,7 @@
 #include "engines/gob/parse.h"
 #include "test/engines/gob/rig.h"
 #include "test/support/debug_capture.h"
+#include "test/support/virtual_slot.h"
 
 #include <string.h>
 
@@ -480,6 +481,18 @@ TEST_F(GobParseTest, OnlyAStoreTargetReportsTheCharacterIndexItReads) {
 		EXPECT_EQ(c.code->size(), consumed()) << c.what;
 		EXPECT_EQ(c.reported, out.find("parse subscript = 3") != std::string::npos) << c.what << ":\n" << out;
 	}
+}
+
+TEST_F(GobParseTest, TheThreeParseOperationsComeFirstInTheVirtualTableAndTheDestructorsAfterThem) {
+	if (!hasVirtualSlots())
+		GTEST_SKIP() << "the virtual table's layout cannot be read here";
+	// Both versions keep the base's layout: the three evaluations in this
+	// order, then the two destructor entries.
+	EXPECT_EQ(0, virtualSlot(&Gob::Parse::parseVarIndex));
+	EXPECT_EQ(1, virtualSlot(&Gob::Parse::parseValExpr));
+	EXPECT_EQ(2, virtualSlot(&Gob::Parse::parseExpr));
+	EXPECT_EQ(0, virtualSlot(&Gob::Parse_v1::parseVarIndex));
+	EXPECT_EQ(2, virtualSlot(&Gob::Parse_v2::parseExpr));
 }
 
 } // End of anonymous namespace

@@ -17,6 +17,7 @@
 #include "test/support/byte_writer.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
+#include "test/support/virtual_slot.h"
 
 #include <string.h>
 
@@ -720,6 +721,22 @@ TEST_F(GobVideoTest, VideoModesAreRecordedAndOnlyDrawableOnesMakeTheScreen) {
 	video().sparseRetrace(50);
 	EXPECT_EQ(before + 1, _rig.system->updateScreenCount());
 	EXPECT_EQ(0, video()._sparseCount);
+}
+
+TEST_F(GobVideoTest, TheSpriteUnpackerComesFirstInTheVideoVirtualTableAndTheDestructorsAfterIt) {
+	if (!hasVirtualSlots())
+		GTEST_SKIP() << "the virtual table's layout cannot be read here";
+	EXPECT_EQ(0, virtualSlot(&Gob::Video::unpackSprite));
+	EXPECT_EQ(0, virtualSlot(&Gob::Video_v1::unpackSprite));
+	EXPECT_EQ(0, virtualSlot(&Gob::Video_v2::unpackSprite));
+	// The driver's table: the two destructor entries, then the six drawing
+	// operations in this order.
+	EXPECT_EQ(2, virtualSlot(&Gob::VideoDriver::drawSprite));
+	EXPECT_EQ(3, virtualSlot(&Gob::VideoDriver::fillRect));
+	EXPECT_EQ(4, virtualSlot(&Gob::VideoDriver::putPixel));
+	EXPECT_EQ(5, virtualSlot(&Gob::VideoDriver::drawLetter));
+	EXPECT_EQ(6, virtualSlot(&Gob::VideoDriver::drawLine));
+	EXPECT_EQ(7, virtualSlot(&Gob::VideoDriver::drawPackedSprite));
 }
 
 } // End of anonymous namespace

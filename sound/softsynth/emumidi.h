@@ -48,11 +48,9 @@ public:
 		_isOpen = true;
 		const int rate = getRate();
 		const int f = _baseFreq;
+		// An output slower than the tick rate gives ticks shorter than a
+		// frame: a pull then fires several of them in one frame.
 		_samplesPerTick = ((rate / f) << 16) + (((rate % f) << 16) / f);
-		// An output slower than the tick rate still gets one tick a frame,
-		// so that a pull always moves on.
-		if (_samplesPerTick < (1 << 16))
-			_samplesPerTick = 1 << 16;
 		return 0;
 	}
 

@@ -619,6 +619,26 @@ TEST(ThemeModernConfig, SizesThatWouldTurnBoxesInsideOut) {
 	flatTheme.drawTab(Common::Rect(10, 10, 110, 60), 1, 0, tabs, 1, 0, 2, Theme::kStateEnabled);
 }
 
+// Shadow margins wider than the default ones are a theme's look, not a
+// fault: a margin that keeps every rectangle valid is taken as given, and
+// only one that would turn boxes inside out is refused.
+TEST(ThemeModernConfig, WideShadowMarginsAreTakenAsTheThemeGivesThem) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig(
+		"shadow_top_height=34\nshadow_left_width=36\nshadow_bottom_height=48\nshadow_right_width=40\n"));
+	testing::internal::CaptureStderr();
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+	const std::string messages = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(std::string::npos, messages.find("Theme setting 'shadow_")) << messages;
+	const Common::Rect s = theme.shadowRect(Common::Rect(20, 20, 40, 40), ThemeModern::kShadowSmall);
+	EXPECT_EQ(20 - 34 / 2, s.top);
+	EXPECT_EQ(20 - 36 / 2, s.left);
+	EXPECT_EQ(40 + 48 / 2 + 1, s.bottom);
+	EXPECT_EQ(40 + 40 / 2 + 1, s.right);
+}
+
 TEST(ThemeModernConfig, UnusableConfigurations) {
 	TestSystem &sys = testSystem();
 	sys.setOverlaySize(320, 200);

@@ -63,10 +63,7 @@ long tellStreamWrap(void *datasource) {
 const ov_callbacks kStreamCallbacks = {readStreamWrap, seekStreamWrap, closeStreamWrap, tellStreamWrap};
 
 enum {
-	kBufferSamples = 4096,
-	// Gaps the decoder may report in one fill before the rest of the data
-	// is given up; each gap skips at least one page.
-	kMaxHolesPerFill = 64
+	kBufferSamples = 4096
 };
 
 class VorbisInputStream : public AudioStream {
@@ -173,7 +170,6 @@ void VorbisInputStream::refill() {
 	const int keptFrameBytes = (int)sizeof(int16) * (_isStereo ? 2 : 1);
 	int lenLeft = (int)sizeof(_buffer);
 	char *readPos = (char *)_buffer;
-	int holes = 0;
 
 	while (lenLeft > 0) {
 		if (atWindowEnd()) {
@@ -189,9 +185,9 @@ void VorbisInputStream::refill() {
 			break;
 		const long result = ov_read(&_ovFile, readPos, ask, NULL);
 		if (result == OV_HOLE) {
+			// Each gap the decoder reports has used up at least one page, so
+			// a finite file ends the gaps.
 			warning("Corrupted data in Vorbis file");
-			if (++holes > kMaxHolesPerFill)
-				break;
 			continue;
 		} else if (result < 0) {
 			debug(1, "Decode error %ld in Vorbis file", result);

@@ -305,10 +305,10 @@ void OSystem_SDL::setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, 
 	if (w == 0 || h == 0)
 		return;
 
-	// The unscaled surface, with its frame, has to be one SDL can make and
-	// the 16-bit sizes can hold.
-	if (w > kMaxCursorSurfaceWidth - 2 || h > kMaxCursorSide - 2) {
-		warning("OSystem_SDL::setMouseCursor: cursor of %ux%u is too large", w, h);
+	// The unscaled surface, with its frame, has to be one SDL can make, and
+	// the sizes have to fit the 16-bit fields. Otherwise the old cursor stays.
+	if (w > kMaxCursorSurfaceWidth - 2 || h > kMaxCursorSide) {
+		warning("allocating _mouseOrigSurface failed");
 		return;
 	}
 
@@ -418,7 +418,7 @@ void OSystem_SDL::blitCursor() {
 	// 16-bit sizes. It is not shown at this scale, rather than drawn from a
 	// size cut short.
 	if (rW > kMaxCursorSurfaceWidth || rH > kMaxCursorSide || vW > kMaxCursorSide || vH > kMaxCursorSide) {
-		warning("OSystem_SDL::blitCursor: cursor of %dx%d cannot be scaled to %dx%d", w, h, rW, rH);
+		warning("allocating _mouseSurface failed");
 		SDL_UnlockSurface(_mouseOrigSurface);
 		if (_mouseSurface)
 			SDL_FreeSurface(_mouseSurface);

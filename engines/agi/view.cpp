@@ -122,8 +122,10 @@ void AgiEngine::unloadView(int n) {
 }
 
 void AgiEngine::setView(ViewTableEntry *v, int view) {
-	if (view < 0 || view >= kMaxDirs || !(_game.dirView[view].flags & kResLoaded)) {
-		warning("AGI set.view of object %d to view %d, which is not loaded", v->entry, view);
+	// A view that is not loaded has a record without loops: the object takes
+	// its number and shows nothing. Only a number past the table is refused.
+	if (view < 0 || view >= kMaxDirs) {
+		warning("AGI set.view of object %d to view %d, past the view table", v->entry, view);
 		return;
 	}
 	if (gameNumber() == kGameSq1 && v->viewData && v->currentView == kSq1HiddenView && (v->flags & fDrawn)) {
@@ -180,7 +182,7 @@ void AgiEngine::setLoop(ViewTableEntry *v, int loop) {
 }
 
 void AgiEngine::setCel(ViewTableEntry *v, int cel) {
-	if (!v->viewData || !v->loopData) {
+	if (!v->viewData) {
 		warning("Assertion failed v->viewData != NULL (%s, %d): cel %d set on object %d", __FILE__, __LINE__, cel,
 		        v->entry);
 		return;
@@ -194,7 +196,8 @@ void AgiEngine::setCel(ViewTableEntry *v, int cel) {
 		return;
 	}
 	v->currentCel = (uint8)cel;
-	if (v->numCels == 0)
+	// A loop without cels, or a view without loops, has nothing to show.
+	if (v->numCels == 0 || !v->loopData)
 		return;
 	if (gameNumber() == kGameKq4 && !(v->flags & fUpdating) && v->currentView == kKq4StillView)
 		return;
@@ -285,10 +288,8 @@ void AgiEngine::updateScreenObjects() {
 		if ((v->flags & want) != want)
 			continue;
 		counted++;
-		// An object whose view was unloaded still takes part (its sprite is
-		// erased below), but has no loop or cel to change.
-		if (!v->viewData)
-			continue;
+		// An object whose view was unloaded, or whose view has no loops,
+		// still turns and cycles: setLoop and setCel report what it lacks.
 		int loop = kLoopStays;
 		if (!(v->flags & fFixedLoop) && v->direction <= 8) {
 			if (v->numLoops == 2 || v->numLoops == 3)
@@ -300,7 +301,7 @@ void AgiEngine::updateScreenObjects() {
 		}
 		// A loop equal to the count is set as loop 0 and one above it is
 		// refused with its check, both by setLoop.
-		if (loop != kLoopStays && loop != v->currentLoop && v->numLoops > 0) {
+		if (loop != kLoopStays && loop != v->currentLoop) {
 			if (emulatedVersion() <= 0x2272 || v->stepCountdown == 1)
 				setLoop(v, loop);
 		}

@@ -476,6 +476,11 @@ void ScreenAnimator::setCharacterDefaultFrame(int character) {
 	ch.animFrame = kInitFrames[character];
 }
 
+void ScreenAnimator::setBrandonScale(int scaleX, int scaleY) {
+	_lastPlayerScaleX = _brandonScaleX = scaleX;
+	_lastPlayerScaleY = _brandonScaleY = scaleY;
+}
+
 int ScreenAnimator::fetchAnimWidth(const uint8 *shape, int16 mult) const {
 	if (!shape)
 		return 0;

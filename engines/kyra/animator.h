@@ -83,6 +83,9 @@ public:
 	void resetBrandonAnimSeqSize();
 	void setCharactersHeight();
 	void setCharacterDefaultFrame(int character);
+	// A script's scale for the player: the last scale and the one the
+	// player is drawn at until its next scaled refresh.
+	void setBrandonScale(int scaleX, int scaleY);
 
 	void animRemoveGameItem(int index);
 	void animPlaceGameItem(int index, int room);
@@ -121,6 +124,9 @@ private:
 	int _actorCount, _spriteCount, _itemCount;
 	AnimObject *_objectQueue;
 	uint8 *_charBkgdBuffers[2];
+	// The scale the player is drawn at: its own, so that another
+	// character's refresh between the player's and the drawing does not
+	// change the player's size.
 	int _brandonScaleX, _brandonScaleY;
 	uint16 _savedWidth, _savedHeight;
 };

@@ -849,8 +849,9 @@ int KyraEngine::processSceneChange(int32 *moveTable, int interruptible, int rese
 		} else if (*cursor == kMoveEnd || cursor == last) {
 			running = false;
 		} else {
+			// A removed step takes no step, but the pass still tests the
+			// edges with the facing the player has.
 			++cursor;
-			continue;
 		}
 		result = changeScene(player.facing);
 		if (result) {
@@ -993,10 +994,11 @@ int KyraEngine::findWay(int x, int y, int toX, int toY, int32 *moveTable, int mo
 		return 0;
 	}
 	// The last step onto the target and the end mark need room after the
-	// counted steps.
-	const int room = moveTableSize - 2;
-	if (room <= 0)
+	// counted steps; a detour that ends on the target needs room for the
+	// end mark only.
+	if (moveTableSize < 2)
 		return kNoPath;
+	const int room = moveTableSize - 2;
 
 	int used = 0;
 	int startX = x, startY = y;
@@ -1046,7 +1048,8 @@ int KyraEngine::findWay(int x, int y, int toX, int toY, int32 *moveTable, int mo
 			}
 			const bool takeSecond = second <= first;
 			const int length = takeSecond ? second : first;
-			if (used + length > room)
+			const bool ontoTarget = curX == toX && curY == toY;
+			if (used + length > (ontoTarget ? moveTableSize - 1 : room))
 				return kNoPath;
 			memcpy(moveTable + used, takeSecond ? _pathScratch2 : _pathScratch1, length * sizeof(int32));
 			used += length;

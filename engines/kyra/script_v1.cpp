@@ -1901,8 +1901,7 @@ int KyraEngine_v1::o1_growBrandonUp(ScriptRunState *script) {
 
 int KyraEngine_v1::o1_setBrandonScaleXAndY(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_setBrandonScaleXAndY(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
-	_animator->_lastPlayerScaleX = arg(script, 0);
-	_animator->_lastPlayerScaleY = arg(script, 1);
+	_animator->setBrandonScale(arg(script, 0), arg(script, 1));
 	return 0;
 }
 

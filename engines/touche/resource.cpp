@@ -155,38 +155,52 @@ bool readImageHeader(Codes &codes, int &width, int &height) {
 	return true;
 }
 
-// Unpacks the lines of a width x height image into dst (stride = width).
+// Unpacks one line of width pixels into dst; false when the codes end
+// first, done then telling how many pixels were made.
 template<class Codes>
-void unpackImageLines(Codes &codes, byte *dst, int w, int h) {
+bool unpackLine(Codes &codes, byte *dst, int width, int &done) {
+	int x = 0;
+	while (x < width) {
+		byte c;
+		if (!codes.next(c)) {
+			done = x;
+			return false;
+		}
+		if (c >= 0xC0) {
+			int count = c & 0x3F;
+			byte value;
+			if (!codes.next(value))
+				value = 0;
+			if (count > width - x)
+				count = width - x;
+			memset(dst + x, value, count);
+			x += count;
+		} else {
+			dst[x++] = c;
+		}
+	}
+	done = x;
+	return true;
+}
+
+// Unpacks the lines of a width x height image into dst (stride = width),
+// through the engine's traced line operation when there is an engine.
+template<class Codes>
+void unpackImageLines(ToucheEngine *vm, Codes &codes, byte *dst, int w, int h) {
 	for (int y = 0; y < h; ++y) {
 		byte *line = dst + y * w;
 		int x = 0;
-		while (x < w) {
-			byte c;
-			if (!codes.next(c)) {
-				// A cut resource: the rest stays transparent.
-				memset(line + x, 0, w - x);
-				memset(dst + (y + 1) * w, 0, (h - y - 1) * w);
-				return;
-			}
-			if (c >= 0xC0) {
-				int count = c & 0x3F;
-				byte value;
-				if (!codes.next(value))
-					value = 0;
-				if (count > w - x)
-					count = w - x;
-				memset(line + x, value, count);
-				x += count;
-			} else {
-				line[x++] = c;
-			}
+		if (!(vm ? vm->res_unpackImageLine(codes, line, w, x) : unpackLine(codes, line, w, x))) {
+			// A cut resource: the rest stays transparent.
+			memset(line + x, 0, w - x);
+			memset(dst + (y + 1) * w, 0, (h - y - 1) * w);
+			return;
 		}
 	}
 }
 
 template<class Codes>
-bool decodeImageCodes(Codes &codes, byte *dst, uint32 capacity, int &width, int &height) {
+bool decodeImageCodes(ToucheEngine *vm, Codes &codes, byte *dst, uint32 capacity, int &width, int &height) {
 	width = height = 0;
 	int w, h;
 	if (!readImageHeader(codes, w, h))
@@ -197,15 +211,21 @@ bool decodeImageCodes(Codes &codes, byte *dst, uint32 capacity, int &width, int 
 	}
 	width = w;
 	height = h;
-	unpackImageLines(codes, dst, w, h);
+	unpackImageLines(vm, codes, dst, w, h);
 	return true;
 }
 
 } // End of anonymous namespace
 
+template<class Codes>
+bool ToucheEngine::res_unpackImageLine(Codes &codes, byte *dst, int width, int &done) {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_unpackImageLine() w=%d", width);
+	return unpackLine(codes, dst, width, done);
+}
+
 bool decodeImage(const byte *src, uint32 srcSize, byte *dst, uint32 capacity, int &width, int &height) {
 	MemoryCodes codes(src, srcSize);
-	return decodeImageCodes(codes, dst, capacity, width, height);
+	return decodeImageCodes(0, codes, dst, capacity, width, height);
 }
 
 uint32 ToucheEngine::res_getDataOffset(int type, int num, uint32 *size) {
@@ -258,7 +278,7 @@ bool ToucheEngine::res_loadImageAt(int type, int num, byte *dst, uint32 capacity
 	if (!offs)
 		return false;
 	FileCodes codes(_dataFile, offs, _dataFileSize - offs, sizeHint);
-	return decodeImageCodes(codes, dst, capacity, width, height);
+	return decodeImageCodes(this, codes, dst, capacity, width, height);
 }
 
 void ToucheEngine::res_openArchive() {
@@ -487,7 +507,7 @@ void ToucheEngine::res_loadSprite(int num, int index) {
 			error("Unable to reallocate memory for sprite %d (%d bytes)", num, needed);
 		slot.size = needed;
 	}
-	unpackImageLines(codes, slot.ptr, width, height);
+	unpackImageLines(this, codes, slot.ptr, width, height);
 	slot.bitmapWidth = width;
 	slot.bitmapHeight = height;
 	_imageWidth = width;

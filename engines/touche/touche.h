@@ -628,6 +628,10 @@ public:
 	void res_stopSpeech();
 	void res_loadSpeechSegment(int num);
 	void res_trimImage(byte *image, int width, int height);
+	// Unpacks one image line of width pixels from codes into dst; false when
+	// the codes end first, done then telling how many pixels were made.
+	template<class Codes>
+	bool res_unpackImageLine(Codes &codes, byte *dst, int width, int &done);
 
 	// --- room areas, regions and cursor
 	void redrawRoomRegion(int areaIndex, bool markForUpdate);

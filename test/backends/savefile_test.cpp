@@ -7,6 +7,7 @@
 #include "test/support/temp_dir.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <functional>
 #include <sys/wait.h>
 #include <stdio.h>
@@ -171,6 +172,65 @@ Bytes compressThroughWrapper(const Bytes &data) {
 	EXPECT_FALSE(out->ioFailed());
 	delete out;
 	return sink.data;
+}
+
+// What the compressing and decompressing wrappers asked of zlib when they
+// set up their streams.
+struct ZlibSetUp {
+	bool recording = false;
+	std::vector<std::string> deflateVersions, inflateVersions;
+	std::vector<std::vector<int>> deflateParameters;
+	std::vector<int> inflateWindowBits;
+} s_zlibSetUp;
+
+} // End of anonymous namespace
+
+extern "C" {
+
+int deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel, int strategy,
+                  const char *version, int stream_size) {
+	typedef int (*Function)(z_streamp, int, int, int, int, int, const char *, int);
+	if (s_zlibSetUp.recording) {
+		s_zlibSetUp.deflateVersions.push_back(version ? version : "");
+		s_zlibSetUp.deflateParameters.push_back({ level, method, windowBits, memLevel, strategy });
+	}
+	return ((Function)dlsym(RTLD_NEXT, "deflateInit2_"))(strm, level, method, windowBits, memLevel, strategy,
+	                                                      version, stream_size);
+}
+
+int inflateInit2_(z_streamp strm, int windowBits, const char *version, int stream_size) {
+	typedef int (*Function)(z_streamp, int, const char *, int);
+	if (s_zlibSetUp.recording) {
+		s_zlibSetUp.inflateVersions.push_back(version ? version : "");
+		s_zlibSetUp.inflateWindowBits.push_back(windowBits);
+	}
+	return ((Function)dlsym(RTLD_NEXT, "inflateInit2_"))(strm, windowBits, version, stream_size);
+}
+
+} // extern "C"
+
+namespace {
+
+// Saves are written and read with one fixed set of deflate parameters and
+// the zlib version text "1.2.1", whatever zlib the program was built with.
+TEST(CompressedSaveTest, StreamsAreSetUpWithTheFixedParametersAndVersionText) {
+	s_zlibSetUp = ZlibSetUp();
+	s_zlibSetUp.recording = true;
+	const Bytes data = pattern(3000);
+	const Bytes gz = compressThroughWrapper(data);
+	Common::InSaveFile *in = wrapCompressedReadStream(new MemoryInSaveFile(gz));
+	EXPECT_EQ(data, readAll(in));
+	delete in;
+	s_zlibSetUp.recording = false;
+
+	ASSERT_EQ(1u, s_zlibSetUp.deflateVersions.size());
+	EXPECT_EQ("1.2.1", s_zlibSetUp.deflateVersions[0]);
+	EXPECT_EQ((std::vector<int>{ -1, 8, 31, 8, 0 }), s_zlibSetUp.deflateParameters[0]);
+	ASSERT_FALSE(s_zlibSetUp.inflateVersions.empty());
+	for (size_t i = 0; i < s_zlibSetUp.inflateVersions.size(); ++i) {
+		EXPECT_EQ("1.2.1", s_zlibSetUp.inflateVersions[i]) << i;
+		EXPECT_EQ(47, s_zlibSetUp.inflateWindowBits[i]) << i;
+	}
 }
 
 TEST(CompressedSaveTest, GzipMemberHasTheFixedHeaderAndTrailer) {

@@ -313,11 +313,11 @@ TEST_F(SdlOverlayCursorTest, CursorsTooLargeForTheSurfacesAreRefused) {
 	startScreen(0);
 	std::vector<byte> small = cursorImage(4, 4);
 	sys->setMouseCursor(small.data(), 4, 4, 0, 0, 7, 1);
-	std::vector<byte> big(32766, 40);
+	std::vector<byte> big(32768, 40);
 	struct Refused {
 		int w, h;
 		const char *warning;
-	} refused[] = {{16382, 1, "cursor of 16382x1 is too large"}, {1, 32766, "cursor of 1x32766 is too large"}};
+	} refused[] = {{16382, 1, "allocating _mouseOrigSurface failed"}, {1, 32768, "allocating _mouseOrigSurface failed"}};
 	for (const Refused &r : refused) {
 		testing::internal::CaptureStderr();
 		sys->setMouseCursor(big.data(), r.w, r.h, 0, 0, 7, 1);
@@ -337,7 +337,7 @@ TEST_F(SdlOverlayCursorTest, CursorsTooLargeForTheSurfacesAreRefused) {
 	testing::internal::CaptureStderr();
 	sys->setMouseCursor(big.data(), 16381, 1, 0, 0, 7, 1);
 	const std::string warnings = testing::internal::GetCapturedStderr();
-	EXPECT_NE(std::string::npos, warnings.find("cannot be scaled to 32762x2")) << warnings;
+	EXPECT_NE(std::string::npos, warnings.find("allocating _mouseSurface failed")) << warnings;
 	EXPECT_EQ(nullptr, sys->scaledCursor());
 	sys->showMouse(true);
 	sys->updateScreen();
@@ -346,6 +346,56 @@ TEST_F(SdlOverlayCursorTest, CursorsTooLargeForTheSurfacesAreRefused) {
 	ASSERT_NE(nullptr, sys->scaledCursor());
 	EXPECT_EQ(16381, sys->scaledCursor()->w);
 	sys->showMouse(false);
+}
+
+TEST_F(SdlOverlayCursorTest, CursorAsHighAsTheSixteenBitSizesHoldIsTakenAndDrawn) {
+	// The sizes are 16-bit and SDL makes surfaces up to 65535 rows high, so
+	// at factor 1 an image of 32766 or 32767 rows is stored, scaled and drawn
+	// like any other.
+	startScreen(0);
+	std::vector<byte> small = cursorImage(4, 4);
+	std::vector<byte> tall(32767, 40);
+	for (int h : {32766, 32767}) {
+		SCOPED_TRACE(h);
+		sys->setMouseCursor(small.data(), 4, 4, 0, 0, 7, 1);
+		sys->setMouseCursor(tall.data(), 1, h, 0, 0, 7, 1);
+		EXPECT_EQ(1, sys->cursorRealW());
+		EXPECT_EQ(h, sys->cursorRealH());
+		EXPECT_EQ(h, sys->cursorVirtualH());
+		ASSERT_NE(nullptr, sys->scaledCursor());
+		EXPECT_EQ(h, sys->scaledCursor()->h);
+
+		sys->showMouse(true);
+		sys->warpMouse(30, 20);
+		sys->updateScreen();
+		EXPECT_EQ(rampColor(40), outPixel(30, 20));
+		EXPECT_EQ(rampColor(40), outPixel(30, 199));
+		sys->showMouse(false);
+		sys->updateScreen();
+	}
+}
+
+TEST_F(SdlOverlayCursorTest, CursorSurfacesSdlCannotMakeWarnWithTheAllocationFailure) {
+	// Where SDL cannot make a cursor surface the old cursor stays, and the
+	// warning names the surface whose allocation failed.
+	startScreen(0);
+	std::vector<byte> small = cursorImage(4, 4);
+	sys->setMouseCursor(small.data(), 4, 4, 0, 0, 7, 1);
+	std::vector<byte> wide(16382, 40);
+
+	testing::internal::CaptureStderr();
+	sys->setMouseCursor(wide.data(), 16382, 1, 0, 0, 7, 1);
+	std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("allocating _mouseOrigSurface failed")) << warnings;
+	EXPECT_EQ(4, sys->cursorRealW());
+
+	// 16381 pixels fit unscaled; doubled at factor 2 they do not.
+	startScreen(1);
+	testing::internal::CaptureStderr();
+	sys->setMouseCursor(wide.data(), 16381, 1, 0, 0, 7, 1);
+	warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("allocating _mouseSurface failed")) << warnings;
+	EXPECT_EQ(nullptr, sys->scaledCursor());
 }
 
 TEST_F(SdlOverlayCursorTest, CursorIsScaledByTheModesScalerIn2xAndByAdvMameOtherwise) {

@@ -228,4 +228,21 @@ TEST_F(WindowsNodesTest, CurrentDirectoryEndsWithABackslash) {
 	ASSERT_EQ(chdir(saved), 0);
 }
 
+TEST_F(WindowsNodesTest, UnknownCurrentDirectoryWarnsWithTheEmptyPathCheck) {
+	// A current directory longer than the platform's paths reads as empty:
+	// the node for it would have an empty path, which the path constructor
+	// refuses. The run goes on with "." and says which check it passed by.
+	char saved[4096];
+	ASSERT_TRUE(getcwd(saved, sizeof(saved)) != nullptr);
+	const std::string deep = root + "/" + std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + std::string(120, 'f');
+	fs::create_directories(deep);
+	ASSERT_EQ(chdir(deep.c_str()), 0);
+	testing::internal::CaptureStderr();
+	std::unique_ptr<AbstractFilesystemNode> cwd(AbstractFilesystemNode::makeCurrentDirectoryNode());
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	ASSERT_EQ(chdir(saved), 0);
+	EXPECT_NE(std::string::npos, warnings.find("Assertion failed p.size() > 0 (")) << warnings;
+	EXPECT_EQ(str(cwd->path()), ".\\");
+}
+
 } // End of anonymous namespace

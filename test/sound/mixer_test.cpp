@@ -437,6 +437,25 @@ TEST_F(MixerTest, RefusedRateWarnsWithTheConverterLimit) {
 	}
 }
 
+// A negative rate read from a file is, as the converters take it, far above
+// their limit: it is refused in their words, like any other rate too high.
+TEST_F(MixerTest, NegativeStreamRateIsRefusedWithTheConverterLimit) {
+	const int rates[] = {-8000, -1, (int)0x80000000};
+	for (int rate : rates) {
+		testing::internal::CaptureStderr();
+		bool deleted = false;
+		TestAudioStream *s = constantStream(1, 10, rate);
+		s->watchDeletion(&deleted);
+		SoundHandle h;
+		_mixer->playInputStream(SFX, &h, s);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find("rate effect can only handle rates < 65536"))
+			<< rate << ": " << warnings;
+		EXPECT_TRUE(deleted) << rate;
+		EXPECT_FALSE(_mixer->isSoundHandleActive(h)) << rate;
+	}
+}
+
 // A stream that checks, while the mixer reads it, that the mixer's mutex is
 // held (the test system counts held locks) and that it may take its own.
 class LockCheckingStream : public TestAudioStream {

@@ -181,3 +181,123 @@ TEST(VorbisStreamTest, DamagedDataEndsWithoutHanging) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The Ogg page checksum: CRC-32 with the polynomial 0x04C11DB7, not
+// reflected, starting from 0, over the page with its checksum field zeroed.
+uint32 oggPageChecksum(const std::vector<unsigned char> &page) {
+	uint32 crc = 0;
+	for (unsigned char byte : page) {
+		crc ^= (uint32)byte << 24;
+		for (int bit = 0; bit < 8; bit++)
+			crc = (crc & 0x80000000) ? (crc << 1) ^ 0x04C11DB7 : crc << 1;
+	}
+	return crc;
+}
+
+// Where each page of an Ogg file starts.
+std::vector<size_t> oggPageStarts(const std::vector<unsigned char> &ogg) {
+	std::vector<size_t> starts;
+	size_t pos = 0;
+	while (pos + 27 <= ogg.size() && !memcmp(&ogg[pos], "OggS", 4)) {
+		starts.push_back(pos);
+		const size_t segments = ogg[pos + 26];
+		size_t body = 0;
+		for (size_t i = 0; i < segments; i++)
+			body += ogg[pos + 27 + i];
+		pos += 27 + segments + body;
+	}
+	return starts;
+}
+
+// A page of an Ogg file with the checksum filled in.
+std::vector<unsigned char> oggPage(byte flags, uint64 granule, uint32 serial, uint32 sequence,
+                                   const std::vector<unsigned char> &lacing, const unsigned char *body,
+                                   size_t bodySize) {
+	std::vector<unsigned char> page = {'O', 'g', 'g', 'S', 0, flags};
+	for (int i = 0; i < 8; i++)
+		page.push_back((unsigned char)(granule >> (8 * i)));
+	for (int i = 0; i < 4; i++)
+		page.push_back((unsigned char)(serial >> (8 * i)));
+	for (int i = 0; i < 4; i++)
+		page.push_back((unsigned char)(sequence >> (8 * i)));
+	for (int i = 0; i < 4; i++)
+		page.push_back(0);
+	page.push_back((unsigned char)lacing.size());
+	page.insert(page.end(), lacing.begin(), lacing.end());
+	page.insert(page.end(), body, body + bodySize);
+	const uint32 crc = oggPageChecksum(page);
+	for (int i = 0; i < 4; i++)
+		page[22 + i] = (unsigned char)(crc >> (8 * i));
+	return page;
+}
+
+// Every missing page of the data is a gap the decoder reports and passes
+// over, however many of them come in a row: the sound goes on after them.
+TEST(VorbisStreamTest, ManyGapsInARowAreWarnedAndPassedOver) {
+	const std::vector<unsigned char> ogg = readSoundFixture(SOUND_FIXTURE_OGG);
+	const std::vector<size_t> starts = oggPageStarts(ogg);
+	// The identification header, the comment and set-up headers, then the
+	// sound in one page.
+	ASSERT_EQ(3u, starts.size());
+	const size_t at = starts[2];
+	const unsigned char *audio = &ogg[at];
+	const byte flags = audio[5];
+	uint64 granule = 0;
+	for (int i = 7; i >= 0; i--)
+		granule = granule << 8 | audio[6 + i];
+	const uint32 serial = audio[14] | audio[15] << 8 | audio[16] << 16 | (uint32)audio[17] << 24;
+	const uint32 sequence = audio[18] | audio[19] << 8 | audio[20] << 16 | (uint32)audio[21] << 24;
+	const std::vector<unsigned char> lacing(audio + 27, audio + 27 + audio[26]);
+	const unsigned char *body = audio + 27 + lacing.size();
+
+	// The sound page split in two at a packet's end, about half way (the
+	// first half's sample position is only roughly right), and 300 pages
+	// that hold nothing between the halves, each numbered two past the one
+	// before: every one of them follows a missing page, a gap of its own.
+	size_t split = lacing.size() / 2;
+	while (split < lacing.size() && lacing[split - 1] == 255)
+		split++;
+	ASSERT_LT(split, lacing.size());
+	size_t firstBody = 0;
+	for (size_t i = 0; i < split; i++)
+		firstBody += lacing[i];
+	size_t bodySize = 0;
+	for (unsigned char l : lacing)
+		bodySize += l;
+
+	std::vector<unsigned char> gapped(ogg.begin(), ogg.begin() + at);
+	std::vector<unsigned char> page = oggPage(flags & ~4, granule / 2, serial, sequence,
+	                                          std::vector<unsigned char>(lacing.begin(), lacing.begin() + split),
+	                                          body, firstBody);
+	gapped.insert(gapped.end(), page.begin(), page.end());
+	uint32 next = sequence + 2;
+	for (int i = 0; i < 300; i++, next += 2) {
+		page = oggPage(0, (uint64)-1, serial, next, std::vector<unsigned char>(), body, 0);
+		gapped.insert(gapped.end(), page.begin(), page.end());
+	}
+	page = oggPage(flags, granule, serial, next, std::vector<unsigned char>(lacing.begin() + split, lacing.end()),
+	               body + firstBody, bodySize - firstBody);
+	gapped.insert(gapped.end(), page.begin(), page.end());
+
+	TempDir dir("sound");
+	dir.writeFile("gaps.ogg", gapped);
+	std::unique_ptr<AudioStream> whole(openFixture());
+	const size_t expected = drainStream(*whole, 20 * kFrames).size();
+	testing::internal::CaptureStderr();
+	std::unique_ptr<AudioStream> s(openFile(dir.path() + "/gaps.ogg"));
+	const std::vector<int16> pcm = s ? drainStream(*s, 20 * kFrames) : std::vector<int16>();
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	ASSERT_TRUE(s);
+	size_t gapsWarned = 0;
+	for (size_t found = warnings.find("Corrupted data in Vorbis file"); found != std::string::npos;
+	     found = warnings.find("Corrupted data in Vorbis file", found + 1))
+		gapsWarned++;
+	EXPECT_GE(gapsWarned, 300u);
+	// At most the packets cut by the gap are lost.
+	EXPECT_GT(pcm.size(), expected * 9 / 10);
+	EXPECT_TRUE(s->endOfData());
+}
+
+} // End of anonymous namespace

@@ -149,7 +149,7 @@ AbstractFilesystemNode *AbstractFilesystemNode::makeCurrentDirectoryNode() {
 	getWindowsCurrentDirectory(buf, MAX_PATH);
 	Common::String path(buf);
 	if (path.empty()) {
-		warning("WindowsFilesystemNode: the current directory is unknown");
+		warning("Assertion failed p.size() > 0 (%s, %d)", __FILE__, __LINE__);
 		path = ".";
 	}
 	return new WindowsFilesystemNode(withFinalBackslash(path));

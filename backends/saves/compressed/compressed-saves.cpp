@@ -7,6 +7,14 @@
 #include <string.h>
 #include <zlib.h>
 
+namespace {
+
+// The zlib version text the save streams are set up with; zlib takes any
+// text of its own major version.
+const char kSaveZlibVersion[] = "1.2.1";
+
+} // End of anonymous namespace
+
 enum {
 	BUFSIZE = 16384,
 	kSkipChunkSize = 1024,
@@ -70,7 +78,7 @@ CompressedInSaveFile::CompressedInSaveFile(Common::InSaveFile *w) : _wrapped(w),
 
 	memset(&_stream, 0, sizeof(_stream));
 	// 15 bits of window, plus 32: zlib tells gzip and zlib headers apart.
-	_zlibErr = inflateInit2(&_stream, MAX_WBITS + 32);
+	_zlibErr = inflateInit2_(&_stream, MAX_WBITS + 32, kSaveZlibVersion, (int)sizeof(z_stream));
 	_stream.next_in = _inBuf;
 	_stream.avail_in = 0;
 
@@ -84,7 +92,7 @@ CompressedInSaveFile::CompressedInSaveFile(Common::InSaveFile *w) : _wrapped(w),
 bool CompressedInSaveFile::wholeStreamIsIntact() {
 	z_stream check;
 	memset(&check, 0, sizeof(check));
-	if (inflateInit2(&check, MAX_WBITS + 32) != Z_OK)
+	if (inflateInit2_(&check, MAX_WBITS + 32, kSaveZlibVersion, (int)sizeof(z_stream)) != Z_OK)
 		return false;
 
 	// At its end zlib compares the inflated bytes with the trailer: CRC and
@@ -204,7 +212,8 @@ CompressedOutSaveFile::CompressedOutSaveFile(Common::OutSaveFile *w) : _wrapped(
 
 	memset(&_stream, 0, sizeof(_stream));
 	// 15 bits of window, plus 16: a gzip wrapper instead of zlib's.
-	_zlibErr = deflateInit2(&_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
+	_zlibErr = deflateInit2_(&_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY,
+	                         kSaveZlibVersion, (int)sizeof(z_stream));
 	assert(_zlibErr == Z_OK);
 
 	// No name, comment, extra field or time; one fixed system code, so

@@ -243,6 +243,76 @@ TEST(AgiViewTest, ACelPastALoopWithoutCelsReportsItsAssertion) {
 	EXPECT_EQ(0, v->currentCel);
 }
 
+TEST(AgiViewTest, AnObjectOnAViewWithoutLoopsTakesCelZeroQuietlyAndReportsTheCelCount) {
+	// The object has a view, so no complaint may say it has none: its loop
+	// counts no cels, cel 0 is taken without a word, a higher cel is the cel
+	// count's assertion, and cycling through its one cel stays quiet.
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	testing::internal::CaptureStdout();
+	r.vm->loadGameResource(Agi::kResourceView, 3);
+	testing::internal::GetCapturedStdout();
+	Agi::ViewTableEntry *v = &r.vm->_game.viewTable[1];
+	v->entry = 1;
+	v->xPos = 10;
+	v->yPos = 100;
+	testing::internal::CaptureStderr();
+	r.vm->setView(v, 3);
+	testing::internal::GetCapturedStderr();
+	ASSERT_NE(nullptr, v->viewData);
+	ASSERT_EQ(0, v->numCels);
+
+	struct Case {
+		const char *name;
+		int cel;       // -1: one cycling step
+		const char *wanted;  // null: no assertion at all
+	};
+	const Case cases[] = {
+		{ "cel 0", 0, nullptr },
+		{ "a cycling step", -1, nullptr },
+		{ "cel 1", 1, "Assertion failed v->numCels >= n \\(.*view\\.cpp, [0-9]+\\)" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		testing::internal::CaptureStderr();
+		if (c.cel < 0) {
+			v->cycle = Agi::kCycleNormal;
+			r.vm->updateCel(v);
+		} else {
+			r.vm->setCel(v, c.cel);
+		}
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(std::string::npos, warnings.find("v->viewData != NULL")) << warnings;
+		if (c.wanted)
+			EXPECT_TRUE(std::regex_search(warnings, std::regex(c.wanted))) << warnings;
+		else
+			EXPECT_EQ(std::string::npos, warnings.find("Assertion failed")) << warnings;
+		EXPECT_EQ(0, v->currentCel);
+	}
+}
+
+TEST(AgiViewTest, SettingAViewThatIsNotLoadedTakesItsNumberAndShowsNothing) {
+	// The record of a view that is not loaded holds no loops: the object
+	// takes the view's number and count, and has no loop or cel left of
+	// the view it showed before, so nothing of that view is drawn for it.
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::ViewTableEntry *v = r.object(1);
+	v->xPos = 10;
+	v->yPos = 100;
+	ASSERT_NE(nullptr, v->celData);
+	ASSERT_FALSE(r.vm->_game.dirView[7].flags & Agi::kResLoaded);
+	testing::internal::CaptureStderr();
+	r.vm->setView(v, 7);
+	testing::internal::GetCapturedStderr();
+	EXPECT_EQ(7, v->currentView);
+	EXPECT_EQ(&r.vm->_game.views[7], v->viewData);
+	EXPECT_EQ(0, v->numLoops);
+	EXPECT_EQ(0, v->currentLoop);
+	EXPECT_EQ(nullptr, v->loopData);
+	EXPECT_EQ(nullptr, v->celData);
+}
+
 TEST(AgiViewTest, EndOfLoopAndReverseLoopSetTheirFlag) {
 	struct Case {
 		int cycle;
@@ -501,6 +571,43 @@ TEST(AgiSpriteTest, AnObjectViewKeepsItsBackgroundOutsideTheSpritePool) {
 	EXPECT_EQ(0xF2, r.pixel(80, 20));
 	r.vm->_sprites->eraseUpdating();
 	EXPECT_TRUE(r.pictureIsClear());
+}
+
+// An object whose view was unloaded has no view until a script sets one
+// again. When the cycle still turns it to another loop or steps its cels,
+// that reports the missing view's assertion instead of passing over it.
+TEST(AgiViewTest, AnObjectWhoseViewWasUnloadedReportsItsAssertionWhenItTurnsOrCycles) {
+	struct Case {
+		const char *name;
+		bool turns;
+	};
+	const Case cases[] = { { "a move up turns it to loop 3", true }, { "its cels cycle", false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::ViewTableEntry *v = r.object(1);
+		v->xPos = v->prevX = 30;
+		v->yPos = v->prevY = 100;
+		ASSERT_EQ(4, v->numLoops);
+		ASSERT_EQ(0, v->currentLoop);
+		r.vm->unloadView(1);
+		ASSERT_EQ(nullptr, v->viewData);
+		v->flags = Agi::fAnimated | Agi::fDrawn | Agi::fUpdating;
+		if (c.turns) {
+			v->direction = 1;
+		} else {
+			v->flags |= Agi::fFixedLoop | Agi::fCycling;
+			v->cycleInterval = v->cycleCountdown = 1;
+		}
+		testing::internal::CaptureStderr();
+		r.vm->updateScreenObjects();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(std::regex_search(warnings, std::regex("Assertion failed v->viewData != NULL \\(.*view\\.cpp, [0-9]+\\)")))
+		    << warnings;
+		EXPECT_EQ(0, v->currentLoop);
+		EXPECT_EQ(0, v->currentCel);
+	}
 }
 
 TEST(AgiViewTest, AnUnloadedViewIsRedrawnOnceThenLeftOut) {
@@ -1039,6 +1146,42 @@ TEST(AgiViewTest, ATurnToALoopPastTheViewsLoopsReportsItsAssertion) {
 		EXPECT_TRUE(std::regex_search(warnings, std::regex("Assertion failed v->numLoops >= n \\(.*view\\.cpp, [0-9]+\\)")))
 		    << warnings;
 		EXPECT_EQ(0, v->currentLoop);
+	}
+}
+
+// An object may stand on a view without loops (one that is not loaded, or
+// whose resource holds none). The version that reads every loop count from
+// the four-loop table still names a loop for its moves up, down and left,
+// and setting that loop on such an object reports its assertion instead of
+// passing over the turn in silence.
+TEST(AgiViewTest, ATurnOnAViewWithoutLoopsReportsItsAssertion) {
+	struct Case {
+		const char *name;
+		int direction;
+	};
+	const Case cases[] = { { "up names loop 3", 1 }, { "down names loop 2", 5 }, { "left names loop 1", 7 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		Agi::AgiEngine *vm = nullptr;
+		Agi::ViewTableEntry *v = oneLoopObject(rig, vm);
+		ASSERT_TRUE(v);
+		ASSERT_FALSE(vm->_game.dirView[7].flags & Agi::kResLoaded);
+		testing::internal::CaptureStderr();
+		vm->setView(v, 7);
+		testing::internal::GetCapturedStderr();
+		ASSERT_EQ(0, v->numLoops);
+		v->xPos = v->prevX = 60;
+		v->yPos = v->prevY = 100;
+		v->flags |= Agi::fAnimated | Agi::fDrawn | Agi::fUpdating;
+		v->direction = (uint8)c.direction;
+		testing::internal::CaptureStderr();
+		vm->updateScreenObjects();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(std::regex_search(warnings, std::regex("Assertion failed v->numLoops >= n \\(.*view\\.cpp, [0-9]+\\)")))
+		    << warnings;
+		EXPECT_EQ(0, v->currentLoop);
+		EXPECT_EQ(nullptr, v->celData);
 	}
 }
 

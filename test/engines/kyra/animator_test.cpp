@@ -236,6 +236,39 @@ TEST_F(AnimatorTest, ItemsAreCentredOnTheirPlaceAndTakenAway) {
 	EXPECT_DEATH(animator->animPlaceGameItem(0, 300), "sceneId < _roomTableSize");
 }
 
+// A script that sets the player's scale (game function 135) before a
+// redraw has the player drawn at that scale, not at the one its last
+// refresh computed from its row.
+TEST_F(AnimatorTest, ThePlayerIsDrawnAtTheScaleAScriptSet) {
+	uint16 *scales = engine->scaleTable();
+	for (int i = 0; i < Kyra::kScaleTableSize; ++i)
+		scales[i] = 256;
+	engine->setScaleMode(1);
+	placePlayer(100, 100);
+	animator->animRefreshNPC(0);
+	// The pixels of the room the player's picture covers; the room comes
+	// back afterwards.
+	auto drawn = [&] {
+		animator->prepDrawAllObjects();
+		int covered = 0;
+		for (int y = 0; y < 136; ++y)
+			for (int x = 0; x < SCREEN_W; ++x)
+				covered += screen->getPagePixel(2, x, y) != room[y * SCREEN_W + x];
+		memcpy(screen->getPagePtr(2), room.data(), room.size());
+		return covered;
+	};
+	const int full = drawn();
+	ASSERT_GT(full, 40);
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	callGameFunction(*engine, module, state, 135, { 128, 128 });
+	engine->scriptInterpreter()->unload(&module);
+	ASSERT_EQ(128, animator->_lastPlayerScaleX);
+	const int half = drawn();
+	EXPECT_GT(half, 0);
+	EXPECT_LT(half, full / 2) << "at scale 128 the picture is half as wide and half as high";
+}
+
 TEST_F(AnimatorTest, DefaultFramesAndHeights) {
 	animator->setCharactersHeight();
 	EXPECT_EQ(48, engine->character(0).height);

@@ -174,6 +174,55 @@ TEST_F(PathTest, NoWayAndTooLongWays) {
 	EXPECT_EQ(77, guarded[20]);
 }
 
+// A detour that ends on the target needs only the end mark after it: it
+// fits a table of its length plus one. Only a detour that stops short of the
+// target must leave room for a last step as well.
+TEST_F(PathTest, ADetourOntoTheTargetFitsATableOfItsLengthAndTheEndMark) {
+	// A pillar one column wide at x 103, rows 60 to 80: the point (104, 70)
+	// stands on it, the start (100, 70) and the target (108, 70) do not.
+	wall(103, 60, 1, 21);
+	ASSERT_TRUE(engine.lineIsPassable(100, 70));
+	ASSERT_FALSE(engine.lineIsPassable(104, 70));
+	ASSERT_TRUE(engine.lineIsPassable(108, 70));
+	std::vector<int32> sense0(2000, Kyra::kMoveEnd), sense1(2000, Kyra::kMoveEnd);
+	const int length0 = engine.findSubPath(100, 70, 108, 70, sense0.data(), 0, 2000);
+	const int length1 = engine.findSubPath(100, 70, 108, 70, sense1.data(), 1, 2000);
+	ASSERT_NE(Kyra::kNoPath, length0);
+	const int length = std::min(length0, length1);
+	ASSERT_GT(length, 2);
+
+	struct Case {
+		int size;
+		bool fits;
+	};
+	for (const Case &c : { Case{ length + 1, true }, Case{ length, false }, Case{ length + 2, true } }) {
+		std::vector<int32> guarded(2000, 77);
+		const int steps = engine.findWay(100, 70, 108, 70, guarded.data(), c.size);
+		EXPECT_EQ(77, guarded[c.size]) << "size " << c.size;
+		if (!c.fits) {
+			EXPECT_EQ(Kyra::kNoPath, steps) << "size " << c.size;
+			continue;
+		}
+		EXPECT_GT(steps, 0) << "size " << c.size << " for a detour of " << length;
+		if (steps == Kyra::kNoPath) {
+			ADD_FAILURE() << "no path in a table of " << c.size << " for a detour of " << length;
+			continue;
+		}
+		guarded.resize(c.size);
+		EXPECT_TRUE(walksTo(guarded, 100, 70, 108, 70)) << "size " << c.size;
+	}
+	// In a table of exactly that size nothing is written past its end (the
+	// sanitizer sees the heap block's edge), and so for a single straight
+	// step onto the target with its end mark.
+	std::vector<int32> exact(length + 1, 77);
+	EXPECT_GT(engine.findWay(100, 70, 108, 70, exact.data(), (int)exact.size()), 0);
+	EXPECT_EQ(Kyra::kMoveEnd, exact.back());
+	std::vector<int32> oneStep(2, 77);
+	EXPECT_EQ(1, engine.findWay(200, 70, 204, 70, oneStep.data(), 2));
+	EXPECT_EQ(0, oneStep[0]);
+	EXPECT_EQ(Kyra::kMoveEnd, oneStep[1]);
+}
+
 TEST_F(PathTest, ShorteningCancelsAndMergesSteps) {
 	struct Case {
 		std::vector<int32> steps;

@@ -239,6 +239,48 @@ TEST(Kyra1WalkTest, AScriptWalkIntoTheNextRoomEndsTheScript) {
 		EXPECT_EQ(60, s.y) << "the script's walk, not one to the click at y 100";
 }
 
+// Every entry of a walk's table is a pass of the walk: a removed step (9)
+// takes no step, but the room-leave test still runs there, with the facing
+// of the step before it. A player who has come within one step of the north
+// edge by an up step leaves by the north exit at the removed entry, before
+// the right step after it turns him east.
+TEST(Kyra1WalkTest, ARemovedStepStillTestsTheEdgeWithTheFacingBeforeIt) {
+	struct Case {
+		std::vector<int32> steps;
+		int result;
+		uint16 room;
+	};
+	const Case cases[] = {
+		{ { 2, Kyra::kMoveSkipped, 0, Kyra::kMoveEnd }, 1, 6 },
+		// Without the removed entry the east step comes first: no edge.
+		{ { 2, 0, Kyra::kMoveEnd }, 0, 5 },
+	};
+	for (const Case &c : cases) {
+		Kyra1Game game;
+		game.firstRoomExits[0] = 6;
+		Kyra1Play g(game);
+		ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+		int result = -1;
+		uint16 room = 0;
+		GameDriver::Result r = g.playInFirstRoom([&] {
+			Kyra::KyraEngine &e = *g.run.engine;
+			// Room 5's walk area starts at row 40; two rows above the player
+			// is still clear of the north band, four rows are not.
+			const int top = e.walkLimits() & 0xFF;
+			e.character(0).x1 = 160;
+			e.character(0).y1 = (int16)(top + 6);
+			int32 table[Kyra::kMovFacingTableSize];
+			std::fill(table, table + Kyra::kMovFacingTableSize, (int32)Kyra::kMoveEnd);
+			std::copy(c.steps.begin(), c.steps.end(), table);
+			result = e.processSceneChange(table, 0, 1);
+			room = e.currentRoom();
+		});
+		ASSERT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(c.result, result) << c.steps.size() << " entries";
+		EXPECT_EQ(c.room, room) << c.steps.size() << " entries";
+	}
+}
+
 TEST(Kyra1WalkTest, ASecondClickTakesOverTheWalkAndPanelClicksDoNothing) {
 	TempGameDir dir("kyra1");
 	Kyra1Game game;

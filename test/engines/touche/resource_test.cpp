@@ -127,6 +127,40 @@ TEST(ToucheResources, EveryLoaderOperationTracesOnTheResourceChannel) {
 	gDebugLevel = oldLevel;
 }
 
+// Each line of an image is unpacked by its own loader operation, which traces
+// like the others, whichever loader reads the image.
+TEST(ToucheResources, EveryImageLineUnpackedTracesOnTheResourceChannel) {
+	FixtureGame game = fixtureGame();
+	Rig rig(&toucheTestSystem(), &game);
+	Touche::ToucheEngine *e = rig.engine.get();
+	std::vector<byte> buffer(640 * 48);
+	struct Case {
+		const char *what;
+		std::function<void()> call;
+		int lines;
+	} cases[] = {
+		{ "a sprite image", [&] { e->res_loadSpriteImage(12, buffer.data(), (uint32)buffer.size()); }, fixturePanelImage(0).height },
+		{ "an icon", [&] { e->res_loadImage(3, e->_objectData); }, fixtureIconImage(3).height },
+		{ "a sprite sheet in its slot", [&] { e->res_loadSprite(0, 2); }, spriteSheet(2, 20, 40, 5).height },
+	};
+	const int oldLevel = gDebugLevel;
+	gDebugLevel = 9;
+	Common::enableEngineDebugLevel("Resource");
+	for (const Case &c : cases) {
+		ASSERT_GT(c.lines, 0) << c.what;
+		::testing::internal::CaptureStdout();
+		c.call();
+		const std::string out = ::testing::internal::GetCapturedStdout();
+		int traced = 0;
+		for (size_t at = out.find("ToucheEngine::res_unpackImageLine("); at != std::string::npos;
+		     at = out.find("ToucheEngine::res_unpackImageLine(", at + 1))
+			++traced;
+		EXPECT_EQ(c.lines, traced) << c.what;
+	}
+	Common::disableEngineDebugLevel("Resource");
+	gDebugLevel = oldLevel;
+}
+
 TEST(ToucheResources, ASpriteSheetLargerThanEightMegabytesGrowsItsSlotAndLoads) {
 	FixtureGame game = fixtureGame();
 	Image sheet;

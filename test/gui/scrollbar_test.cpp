@@ -16,7 +16,7 @@ protected:
 	void make(int entries, int perPage, int pos = 0) {
 		dialog.reset(new LoggingDialog(0, 0, 300, 200));
 		bar = new ScrollBarWidget(dialog.get(), 50, 10, 9, 100);
-		bar->_numEntries = entries;
+		bar->_entryCount = entries;
 		bar->_entriesPerPage = perPage;
 		bar->_currentPos = pos;
 		bar->updateSlider();

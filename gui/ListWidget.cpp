@@ -87,7 +87,7 @@ void ListWidget::scrollTo(int item) {
 void ListWidget::updateScrollBar() {
 	if (!_scrollBar)
 		return;
-	_scrollBar->_numEntries = _list.size();
+	_scrollBar->_entryCount = _list.size();
 	_scrollBar->_entriesPerPage = _entriesPerPage;
 	_scrollBar->_currentPos = _currentPos;
 	_scrollBar->updateSlider();

@@ -101,18 +101,18 @@ bool PopUpDialog::isMouseDown() {
 
 void PopUpDialog::handleMouseWheel(int x, int y, int direction) {
 	if (direction < 0)
-		moveUp();
+		highlightPrevious();
 	else if (direction > 0)
-		moveDown();
+		highlightNext();
 }
 
 void PopUpDialog::handleMouseMoved(int x, int y, int button) {
-	int item = findItem(x, y);
+	int item = entryAt(x, y);
 	if (item >= 0 && _popUpBoss->_entries[item].name.empty())
 		item = -1;
 	if (item == -1)
 		item = _popUpBoss->_selectedItem;
-	setSelection(item);
+	highlightEntry(item);
 }
 
 bool PopUpDialog::handleKeyDown(uint16 ascii, int keycode, int modifiers) {
@@ -128,17 +128,17 @@ bool PopUpDialog::handleKeyDown(uint16 ascii, int keycode, int modifiers) {
 		close();
 		break;
 	case 273:
-		moveUp();
+		highlightPrevious();
 		break;
 	case 274:
-		moveDown();
+		highlightNext();
 		break;
 	case 278:
 		if (count > 0)
-			setSelection(0);
+			highlightEntry(0);
 		break;
 	case 279:
-		setSelection(count - 1);
+		highlightEntry(count - 1);
 		break;
 	default:
 		break;
@@ -146,7 +146,7 @@ bool PopUpDialog::handleKeyDown(uint16 ascii, int keycode, int modifiers) {
 	return true;
 }
 
-int PopUpDialog::findItem(int x, int y) const {
+int PopUpDialog::entryAt(int x, int y) const {
 	if (x < 0 || x >= _w || y < 0 || y >= _h)
 		return -1;
 	const int rowHeight = g_gui.theme()->getFontHeight() + 2;
@@ -163,7 +163,7 @@ int PopUpDialog::findItem(int x, int y) const {
 	return entry;
 }
 
-void PopUpDialog::setSelection(int item) {
+void PopUpDialog::highlightEntry(int item) {
 	if (item == _selection)
 		return;
 	if (_selection >= 0)
@@ -173,31 +173,31 @@ void PopUpDialog::setSelection(int item) {
 		drawEntry(item, true);
 }
 
-void PopUpDialog::moveUp() {
+void PopUpDialog::highlightPrevious() {
 	if (_selection < 0) {
-		setSelection(_popUpBoss->_entries.size() - 1);
+		highlightEntry(_popUpBoss->_entries.size() - 1);
 	} else if (_selection > 0) {
 		int item = _selection;
 		do {
 			item--;
 		} while (item >= 0 && _popUpBoss->_entries[item].name.empty());
 		if (item >= 0)
-			setSelection(item);
+			highlightEntry(item);
 	}
 }
 
-void PopUpDialog::moveDown() {
+void PopUpDialog::highlightNext() {
 	const int lastItem = _popUpBoss->_entries.size() - 1;
 	if (_selection < 0) {
 		if (lastItem >= 0)
-			setSelection(0);
+			highlightEntry(0);
 	} else if (_selection < lastItem) {
 		int item = _selection;
 		do {
 			item++;
 		} while (item <= lastItem && _popUpBoss->_entries[item].name.empty());
 		if (item <= lastItem)
-			setSelection(item);
+			highlightEntry(item);
 	}
 }
 

@@ -70,11 +70,11 @@ public:
 
 protected:
 	void drawEntry(int entry, bool hilite);
-	int findItem(int x, int y) const;
-	void setSelection(int item);
+	int entryAt(int x, int y) const;
+	void highlightEntry(int item);
 	bool isMouseDown();
-	void moveUp();
-	void moveDown();
+	void highlightPrevious();
+	void highlightNext();
 
 	PopUpWidget *_popUpBoss;
 	int _clickX, _clickY;

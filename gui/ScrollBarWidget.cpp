@@ -5,7 +5,7 @@
 namespace GUI {
 
 ScrollBarWidget::ScrollBarWidget(GuiObject *boss, int x, int y, int w, int h)
-	: Widget(boss, x, y, w, h), CommandSender(boss), _numEntries(0), _entriesPerPage(0), _currentPos(0), _part(kNoPart),
+	: Widget(boss, x, y, w, h), CommandSender(boss), _entryCount(0), _entriesPerPage(0), _currentPos(0), _part(kNoPart),
 	  _sliderHeight(0), _sliderPos(0), _draggingPart(kNoPart), _sliderDeltaMouseDownPos(0) {
 	_flags = kWidgetEnabled | kWidgetClearBackground | kWidgetWantsTickle | kWidgetTracksMouse;
 	_type = kScrollBarWidget;
@@ -25,7 +25,7 @@ ScrollBarWidget::Part ScrollBarWidget::partAt(int y) const {
 }
 
 void ScrollBarWidget::handleMouseDown(int x, int y, int button, int clickCount) {
-	if (_numEntries <= _entriesPerPage)
+	if (_entryCount <= _entriesPerPage)
 		return;
 
 	const int oldPos = _currentPos;
@@ -49,7 +49,7 @@ void ScrollBarWidget::handleMouseDown(int x, int y, int button, int clickCount) 
 		_sliderDeltaMouseDownPos = y - _sliderPos;
 		break;
 	}
-	checkBounds(oldPos);
+	clampPosition(oldPos);
 }
 
 void ScrollBarWidget::handleMouseUp(int x, int y, int button, int clickCount) {
@@ -57,18 +57,18 @@ void ScrollBarWidget::handleMouseUp(int x, int y, int button, int clickCount) {
 }
 
 void ScrollBarWidget::handleMouseWheel(int x, int y, int direction) {
-	if (_numEntries < _entriesPerPage)
+	if (_entryCount < _entriesPerPage)
 		return;
 	const int oldPos = _currentPos;
 	if (direction < 0)
 		_currentPos--;
 	else
 		_currentPos++;
-	checkBounds(oldPos);
+	clampPosition(oldPos);
 }
 
 void ScrollBarWidget::handleMouseMoved(int x, int y, int button) {
-	if (_numEntries <= _entriesPerPage)
+	if (_entryCount <= _entriesPerPage)
 		return;
 
 	const int boxHeight = _w + 1;
@@ -83,8 +83,8 @@ void ScrollBarWidget::handleMouseMoved(int x, int y, int button) {
 		// A track without free length cannot be dragged along.
 		const int freeTrack = _h - 2 * boxHeight - _sliderHeight;
 		if (freeTrack > 0)
-			_currentPos = (_sliderPos - boxHeight) * (_numEntries - _entriesPerPage) / freeTrack;
-		checkBounds(oldPos);
+			_currentPos = (_sliderPos - boxHeight) * (_entryCount - _entriesPerPage) / freeTrack;
+		clampPosition(oldPos);
 		// The slider moves in whole entries: less than one leaves it put.
 		if (_currentPos == oldPos)
 			updateSlider();
@@ -102,11 +102,11 @@ void ScrollBarWidget::handleMouseLeft(int button) {
 	draw();
 }
 
-void ScrollBarWidget::checkBounds(int oldPos) {
-	if (_numEntries <= _entriesPerPage || _currentPos < 0)
+void ScrollBarWidget::clampPosition(int oldPos) {
+	if (_entryCount <= _entriesPerPage || _currentPos < 0)
 		_currentPos = 0;
-	else if (_currentPos > _numEntries - _entriesPerPage)
-		_currentPos = _numEntries - _entriesPerPage;
+	else if (_currentPos > _entryCount - _entriesPerPage)
+		_currentPos = _entryCount - _entriesPerPage;
 
 	if (oldPos != _currentPos) {
 		updateSlider();
@@ -118,11 +118,11 @@ void ScrollBarWidget::checkBounds(int oldPos) {
 void ScrollBarWidget::updateSlider() {
 	const int boxHeight = _w + 1;
 	const int track = _h - 2 * boxHeight;
-	if (_numEntries > _entriesPerPage) {
-		_sliderHeight = track * _entriesPerPage / _numEntries;
+	if (_entryCount > _entriesPerPage) {
+		_sliderHeight = track * _entriesPerPage / _entryCount;
 		if (_sliderHeight < boxHeight)
 			_sliderHeight = boxHeight;
-		_sliderPos = boxHeight + (track - _sliderHeight) * _currentPos / (_numEntries - _entriesPerPage);
+		_sliderPos = boxHeight + (track - _sliderHeight) * _currentPos / (_entryCount - _entriesPerPage);
 		if (_sliderPos < 0)
 			_sliderPos = 0;
 		clearFlags(kWidgetHidden);
@@ -138,7 +138,7 @@ void ScrollBarWidget::drawWidget(bool hilite) {
 		_part = _draggingPart;
 
 	Theme::ScrollbarState state;
-	if (_numEntries <= _entriesPerPage)
+	if (_entryCount <= _entriesPerPage)
 		state = Theme::kScrollPartAllVisible;
 	else if (_part == kUpArrowPart)
 		state = Theme::kScrollPartUpArrow;

@@ -39,13 +39,13 @@ public:
 	int sliderPos() const { return _sliderPos; }
 	int sliderHeight() const { return _sliderHeight; }
 
-	int _numEntries;
+	int _entryCount;
 	int _entriesPerPage;
 	int _currentPos;
 
 protected:
 	void drawWidget(bool hilite) override;
-	void checkBounds(int oldPos);
+	void clampPosition(int oldPos);
 	Part partAt(int y) const;
 
 	Part _part;

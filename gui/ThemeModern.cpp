@@ -320,9 +320,11 @@ void ThemeModern::setupConfig() {
 		_gradientFactors[kGradientKeys[i].factor] =
 			_evaluator->getVarInRange(kGradientKeys[i].key, 1, 0, kMaxGradientFactor);
 
-	// A shadow margin outside its range would turn the rectangles around
-	// every widget inside out, or past what a rectangle holds.
-	const int kMaxShadowMargin = 32;
+	// A negative shadow margin would turn the rectangles around every widget
+	// inside out. Any other width is the theme's look, as long as a widget's
+	// coordinates grown by it still fit in a rectangle's 16-bit coordinates:
+	// half of their range is kept for the coordinates themselves.
+	const int kMaxShadowMargin = 0x3FFF;
 	const int kNoLowest = -0x7FFFFFFF - 1, kNoHighest = 0x7FFFFFFF;
 	struct Setting {
 		const char *key;
@@ -819,6 +821,14 @@ void ThemeModern::tileBox(const Common::Rect &r, const Common::Rect *widget, con
 	int rowTop = r.top;
 	for (int y = 0; y < rows; ++y) {
 		const int rowHeight = (shortRow && y == 1) ? shortRow : tileHeight;
+		// Wide shadow margins make boxes far larger than the screen: rows
+		// and tiles off it are passed over without looking at their pixmaps.
+		if (rowTop >= _screen.h)
+			break;
+		if (rowTop + rowHeight <= 0) {
+			rowTop += rowHeight;
+			continue;
+		}
 		const bool firstRow = y == 0, lastRow = y == rows - 1;
 		const OverlayColor rowStart = calcGradient(start, end, rowTop - r.top, height - 1, factor);
 		const OverlayColor rowEnd = calcGradient(start, end, rowTop + rowHeight - r.top, height - 1, factor);
@@ -826,6 +836,12 @@ void ThemeModern::tileBox(const Common::Rect &r, const Common::Rect *widget, con
 		int columnLeft = r.left;
 		for (int x = 0; x < columns; ++x) {
 			const int columnWidth = (shortColumn && x == 1) ? shortColumn : tileWidth;
+			if (columnLeft >= _screen.w)
+				break;
+			if (columnLeft + columnWidth <= 0) {
+				columnLeft += columnWidth;
+				continue;
+			}
 			const bool drawn = !widget || x < leftMargin + 1 || y < topMargin + 1 ||
 			                   x > columns - (rightMargin + 1) || y > rows - (bottomMargin + 1);
 			if (drawn) {

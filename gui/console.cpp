@@ -467,7 +467,7 @@ void ConsoleDialog::updateScrollBuffer() {
 		_firstLineInBuffer = firstline;
 	}
 
-	_scrollBar->_numEntries = numlines;
+	_scrollBar->_entryCount = numlines;
 	_scrollBar->_currentPos = numlines + _scrollLine - line - _linesPerPage;
 	_scrollBar->_entriesPerPage = _linesPerPage;
 	_scrollBar->updateSlider();

@@ -10,6 +10,7 @@
 #include "common/zip-archive.h"
 #include "graphics/font.h"
 
+#include <limits.h>
 #include <stdlib.h>
 
 #include <ctype.h>
@@ -208,6 +209,14 @@ void Theme::processConfig(Common::ConfigFile &config, bool reset) {
 	debug(3, "Number of variables: %d", _evaluator->getNumVars());
 }
 
+// A number too long for an int stops growing: it is already larger than any
+// overlay, so its item simply never matches.
+static int appendDigit(int value, char digit) {
+	if (value > (INT_MAX - 9) / 10)
+		return value;
+	return value * 10 + (digit - '0');
+}
+
 bool Theme::sectionIsSkipped(Common::ConfigFile &config, const char *name, int w, int h) {
 	Common::String value;
 	if (!config.getKey("skipFor", name, value))
@@ -221,19 +230,15 @@ bool Theme::sectionIsSkipped(Common::ConfigFile &config, const char *name, int w
 		int x = 0, y = 0;
 		bool any = false;
 		while (isdigit((byte)*p)) {
-			x = x * 10 + (*p++ - '0');
+			x = appendDigit(x, *p++);
 			any = true;
-			if (x > 100000)
-				layoutError("Syntax error. Wrong resolution in skipFor in section %s", name);
 		}
 		if (*p != 'x' && *p != 'X')
 			layoutError("Syntax error. Wrong resolution in skipFor in section %s", name);
 		p++;
 		while (isdigit((byte)*p)) {
-			y = y * 10 + (*p++ - '0');
+			y = appendDigit(y, *p++);
 			any = true;
-			if (y > 100000)
-				layoutError("Syntax error. Wrong resolution in skipFor in section %s", name);
 		}
 		if (*p == 'Y')
 			p++;

@@ -3,6 +3,9 @@
 
 #include <stdio.h>
 
+#include <type_traits>
+#include <utility>
+
 using namespace GUI;
 using namespace gui_test;
 
@@ -283,6 +286,42 @@ TEST_F(PopUpTest, HoverHighlightsTheFieldAndDisablingGreysTheLabel) {
 	EXPECT_EQ((int)Theme::kTextAlignRight, label.a);
 	EXPECT_EQ(Common::Rect(52, 43, 112, 43 + fh), label.r);
 	dialog->close();
+}
+
+// The list dialog moves its highlight through highlightEntry, highlightNext
+// and highlightPrevious and finds the row under a point with entryAt.
+class PopUpDialogNameProbe : public PopUpDialog {
+public:
+	using PopUpDialog::PopUpDialog;
+
+	template <class T>
+	static auto entryCheck(int) -> decltype((void)std::declval<T &>().highlightEntry(0), std::true_type());
+	template <class T>
+	static std::false_type entryCheck(...);
+	template <class T>
+	static auto nextCheck(int) -> decltype((void)std::declval<T &>().highlightNext(), std::true_type());
+	template <class T>
+	static std::false_type nextCheck(...);
+	template <class T>
+	static auto previousCheck(int) -> decltype((void)std::declval<T &>().highlightPrevious(), std::true_type());
+	template <class T>
+	static std::false_type previousCheck(...);
+	template <class T>
+	static auto atCheck(int) -> decltype((void)std::declval<T &>().entryAt(0, 0), std::true_type());
+	template <class T>
+	static std::false_type atCheck(...);
+
+	static bool hasHighlightEntry() { return decltype(entryCheck<PopUpDialogNameProbe>(0))::value; }
+	static bool hasHighlightNext() { return decltype(nextCheck<PopUpDialogNameProbe>(0))::value; }
+	static bool hasHighlightPrevious() { return decltype(previousCheck<PopUpDialogNameProbe>(0))::value; }
+	static bool hasEntryAt() { return decltype(atCheck<PopUpDialogNameProbe>(0))::value; }
+};
+
+TEST_F(PopUpTest, TheListsHighlightAndHitTestGoByTheirOwnNames) {
+	EXPECT_TRUE(PopUpDialogNameProbe::hasHighlightEntry()) << "the list dialog has no highlightEntry (item)";
+	EXPECT_TRUE(PopUpDialogNameProbe::hasHighlightNext()) << "the list dialog has no highlightNext";
+	EXPECT_TRUE(PopUpDialogNameProbe::hasHighlightPrevious()) << "the list dialog has no highlightPrevious";
+	EXPECT_TRUE(PopUpDialogNameProbe::hasEntryAt()) << "the list dialog has no entryAt (x, y)";
 }
 
 } // End of anonymous namespace

@@ -1,6 +1,9 @@
 #include "gui/ScrollBarWidget.h"
 #include "test/gui/gui_fixture.h"
 
+#include <type_traits>
+#include <utility>
+
 using namespace GUI;
 using namespace gui_test;
 
@@ -13,7 +16,7 @@ protected:
 	void make(int entries, int perPage, int pos = 0) {
 		dialog.reset(new LoggingDialog(0, 0, 300, 200));
 		bar = new ScrollBarWidget(dialog.get(), 50, 10, 9, 100);
-		bar->_numEntries = entries;
+		bar->_entryCount = entries;
 		bar->_entriesPerPage = perPage;
 		bar->_currentPos = pos;
 		bar->updateSlider();
@@ -162,6 +165,31 @@ TEST_F(ScrollBarTest, DraggingTheSliderMovesInWholeEntries) {
 	EXPECT_EQ(64, bar->sliderPos());
 	dialog->handleMouseUp(54, 10 + 200, 1, 1);
 	EXPECT_EQ((std::vector<uint32>{10, 20}), positionsSent());
+}
+
+// The owner's entry count is the field _entryCount, and the input handlers
+// keep the position in range through clampPosition: the names the list
+// widget and the console know the bar by.
+class ScrollBarNameProbe : public ScrollBarWidget {
+public:
+	using ScrollBarWidget::ScrollBarWidget;
+
+	template <class T>
+	static auto countCheck(int) -> decltype((void)std::declval<T &>()._entryCount, std::true_type());
+	template <class T>
+	static std::false_type countCheck(...);
+	template <class T>
+	static auto clampCheck(int) -> decltype((void)std::declval<T &>().clampPosition(0), std::true_type());
+	template <class T>
+	static std::false_type clampCheck(...);
+
+	static bool hasEntryCount() { return decltype(countCheck<ScrollBarNameProbe>(0))::value; }
+	static bool hasClampPosition() { return decltype(clampCheck<ScrollBarNameProbe>(0))::value; }
+};
+
+TEST_F(ScrollBarTest, EntryCountAndClampingGoByTheirOwnNames) {
+	EXPECT_TRUE(ScrollBarNameProbe::hasEntryCount()) << "the scroll bar has no field _entryCount";
+	EXPECT_TRUE(ScrollBarNameProbe::hasClampPosition()) << "the scroll bar has no clampPosition (old position)";
 }
 
 } // End of anonymous namespace

@@ -87,7 +87,17 @@ public:
 	OverlayColor color(int n) const { return _colors[n]; }
 	int gradientFactor(int n) const { return _gradientFactors[n]; }
 	const Graphics::Font *font(int style) const { return _fonts[style]; }
+	void setShadowMargins(int margin) {
+		_shadowLeftWidth = _shadowRightWidth = _shadowTopHeight = _shadowBottomHeight = margin;
+	}
 };
+
+// Inits the theme and answers what it printed meanwhile.
+std::string initMessages(Probe &theme) {
+	testing::internal::CaptureStderr();
+	theme.init();
+	return testing::internal::GetCapturedStderr();
+}
 
 // A configuration without pixmaps: init answers false, but the drawing
 // surface and the layout values exist, which is all the machinery needs.
@@ -574,11 +584,9 @@ TEST(ThemeModernConfig, SizesThatWouldTurnBoxesInsideOut) {
 	sys.setOverlaySize(320, 200);
 	const Common::ConfigFile cfg =
 		parseConfig(bareConfig("shadow_top_height=-50\nshadow_left_width=40000\nshadow_right_width=32\n"));
-	testing::internal::CaptureStderr();
 	Probe theme(&sys, "bare", &cfg);
-	theme.init();
-	const std::string messages = testing::internal::GetCapturedStderr();
-	EXPECT_NE(std::string::npos, messages.find("Theme setting 'shadow_top_height' is -50, outside 0 to 32; 2 is used"))
+	const std::string messages = initMessages(theme);
+	EXPECT_NE(std::string::npos, messages.find("Theme setting 'shadow_top_height' is -50, outside 0 to 16383; 2 is used"))
 		<< messages;
 	EXPECT_NE(std::string::npos, messages.find("Theme setting 'shadow_left_width' is 40000")) << messages;
 	const Common::Rect s = theme.shadowRect(Common::Rect(20, 20, 40, 40), ThemeModern::kShadowSmall);
@@ -617,6 +625,58 @@ TEST(ThemeModernConfig, SizesThatWouldTurnBoxesInsideOut) {
 	flatTheme.drawWidgetBackground(Common::Rect(10, 10, 50, 11), Theme::kHintShadow, Theme::kBackgroundSmallBorder,
 	                               Theme::kStateEnabled);
 	flatTheme.drawTab(Common::Rect(10, 10, 110, 60), 1, 0, tabs, 1, 0, 2, Theme::kStateEnabled);
+}
+
+// Shadow margins wider than the default ones are a theme's look, not a
+// fault: a margin that keeps every rectangle valid is taken as given, and
+// only one that would turn boxes inside out is refused.
+TEST(ThemeModernConfig, WideShadowMarginsAreTakenAsTheThemeGivesThem) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig(
+		"shadow_top_height=34\nshadow_left_width=36\nshadow_bottom_height=48\nshadow_right_width=40\n"));
+	Probe theme(&sys, "bare", &cfg);
+	const std::string messages = initMessages(theme);
+	EXPECT_EQ(std::string::npos, messages.find("Theme setting 'shadow_")) << messages;
+	const Common::Rect s = theme.shadowRect(Common::Rect(20, 20, 40, 40), ThemeModern::kShadowSmall);
+	EXPECT_EQ(20 - 34 / 2, s.top);
+	EXPECT_EQ(20 - 36 / 2, s.left);
+	EXPECT_EQ(40 + 48 / 2 + 1, s.bottom);
+	EXPECT_EQ(40 + 40 / 2 + 1, s.right);
+}
+
+// The widest margin a theme may give still keeps every rectangle in range:
+// the shadow around a widget, and the shadow draw area, are clipped to the
+// screen, and drawing stays inside it. One more is refused.
+TEST(ThemeModernConfig, WidestShadowMarginsStillDrawInsideTheScreen) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig("shadow_top_height=16383\nshadow_left_width=16383\n"
+	                                                      "shadow_bottom_height=16383\nshadow_right_width=16384\n"));
+	Probe theme(&sys, "bare", &cfg);
+	const std::string messages = initMessages(theme);
+	EXPECT_NE(std::string::npos, messages.find("Theme setting 'shadow_right_width' is 16384, outside 0 to 16383; 4 is used"))
+		<< messages;
+	EXPECT_EQ(std::string::npos, messages.find("Theme setting 'shadow_top_height'")) << messages;
+	EXPECT_EQ(std::string::npos, messages.find("Theme setting 'shadow_left_width'")) << messages;
+	EXPECT_EQ(std::string::npos, messages.find("Theme setting 'shadow_bottom_height'")) << messages;
+
+	const Common::Rect w(300, 180, 319, 199);
+	const Common::Rect s = theme.shadowRect(w, ThemeModern::kShadowSmall);
+	EXPECT_EQ(180 - 16383 / 2, s.top);
+	EXPECT_EQ(300 - 16383 / 2, s.left);
+	EXPECT_EQ(199 + 16383 / 2 + 1, s.bottom);
+	EXPECT_EQ(319 + 4 / 2 + 1, s.right);
+
+	Pixmap white(1, 1, [](int, int) { return 0xFFFF; });
+	const uint16 grey = (uint16)sys.RGBToColor(128, 128, 128);
+	theme.fill(grey);
+	theme.setDrawArea(w);
+	theme.drawShadow(w, &white.s, &white.s, &white.s, &white.s, ThemeModern::kShadowSmall, false, false);
+	theme.drawShadow(Common::Rect(0, 0, 1, 1), &white.s, &white.s, &white.s, &white.s, ThemeModern::kShadowSmall,
+	                 false, false);
+	theme.resetDrawArea();
+	EXPECT_EQ(grey, theme.px(310, 190));  // the widget covers the inside
 }
 
 TEST(ThemeModernConfig, UnusableConfigurations) {
@@ -806,6 +866,42 @@ TEST(ThemeModernPrimitives, WidgetsSlidersAndTabs) {
 	theme.drawCheckbox(Common::Rect(400, 60, 600, 80), "Empty", false, Theme::kStateEnabled);
 	EXPECT_EQ(0, overlay(403, 23));
 	EXPECT_EQ((uint16)sys.RGBToColor(255, 255, 255), overlay(403, 63));
+}
+
+// Our own theme's pixmaps tiled into shadows with the widest margins a theme
+// may give, for every primitive and at the screen's edges: drawing stays on
+// the screen, and the background saved for a dialog comes back.
+TEST(ThemeModernPrimitives, WidestShadowMarginsDrawEveryWidget) {
+	ModernTheme setup;
+	TestSystem &sys = testSystem();
+	Probe theme(&sys, "modern");
+	ASSERT_TRUE(theme.init());
+	theme.enable();
+	theme.setShadowMargins(16383);
+
+	Common::Array<Common::String> tabs;
+	tabs.push_back("One");
+	tabs.push_back("Two");
+	const Common::Rect places[] = {Common::Rect(100, 100, 300, 200), Common::Rect(0, 0, 40, 20),
+	                               Common::Rect(600, 460, 640, 480)};
+	for (const Common::Rect &r : places) {
+		theme.setDrawArea(r);
+		theme.resetDrawArea();
+		theme.openDialog(true);
+		theme.drawDialogBackground(r, Theme::kHintSaveBackground | Theme::kHintFirstDraw, Theme::kStateEnabled);
+		const uint16 inside = theme.px(r.left + 5, r.top + 5);
+		theme.drawWidgetBackground(r, Theme::kHintShadow, Theme::kBackgroundSmallBorder, Theme::kStateEnabled);
+		theme.drawWidgetBackground(r, Theme::kHintShadow, Theme::kBackgroundSlider, Theme::kStateEnabled);
+		theme.drawButton(r, "OK", Theme::kStateHighlighted, 0);
+		theme.drawSlider(r, 10, Theme::kStateEnabled);
+		theme.drawTab(r, 10, 20, tabs, 0, 0, 4, Theme::kStateEnabled);
+		theme.drawScrollbar(r, 2, 8, Theme::kScrollPartSlider, Theme::kStateEnabled);
+		theme.drawPopUpWidget(r, "Choice", 0, Theme::kStateEnabled, Theme::kTextAlignLeft);
+		theme.drawDialogBackground(r, Theme::kHintSaveBackground, Theme::kStateEnabled);
+		EXPECT_EQ(inside, theme.px(r.left + 5, r.top + 5)) << r.left << "," << r.top;
+		theme.updateScreen();
+	}
+	theme.disable();
 }
 
 TEST(ThemeModernPrimitives, ScrollBarsPopUpsAndText) {

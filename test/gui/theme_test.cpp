@@ -522,6 +522,22 @@ TEST(ThemeConfig, SkipFor) {
 	}
 }
 
+// A resolution in skipFor is any number of digits: a width or height no
+// overlay has is an item that never matches, and the section is applied.
+TEST(ThemeConfigDeathTest, SkipForWithAWidthNoOverlayHasNeverMatches) {
+	const char *const values[] = {"123456x", "0x250000Y", "640x480,1000000x1000000", "99999999999999999999x200"};
+	for (const char *value : values) {
+		const auto applied = [value]() {
+			TestSystem sys(320, 200);
+			Common::ConfigFile config = parseConfig(std::string("[XxY]\nskipFor=") + value + "\nmarker=1\n");
+			TestTheme theme(&sys);
+			theme.processConfig(config, false);
+			return theme.var("marker") == 1;
+		};
+		EXPECT_EXIT(exit(applied() ? 0 : 3), testing::ExitedWithCode(0), "") << value;
+	}
+}
+
 TEST(ThemeConfigDeathTest, FatalErrors) {
 	struct Case {
 		const char *text;

@@ -238,3 +238,26 @@ TEST_F(GobAdlibTest, InstrumentsAreReadAsFarAsTheDataGoesAndNoFurther) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The event stream starts behind every instrument the header counts: data
+// that counts more instruments than it holds has no stream at all, and its
+// bytes behind the instruments it does hold are never played as events.
+TEST_F(GobAdlibTest, TheEventStreamStartsBehindEveryCountedInstrument) {
+	AdlMusic m;
+	m.instruments = { audibleInstrument() };
+	m.countField = 1; // two instruments counted, one held
+	// Where a second instrument would begin: a leading wait, a long note.
+	m.events = { 0x00, 0x90, 0x3C, 0x83, 0xFF, 0xFF };
+	testing::internal::CaptureStderr();
+	load(m);
+	_adlib->startMusic();
+	EXPECT_EQ(0, peakOf(10));
+	EXPECT_EQ(0, peakOf(4000)); // nothing sounds
+	peakOf(100);
+	testing::internal::GetCapturedStderr();
+	EXPECT_FALSE(_adlib->isPlaying()); // the music ended at once
+}
+
+} // End of anonymous namespace

@@ -321,6 +321,33 @@ TEST(IFFImageTest, DamagedOrUnsupportedInputGivesNoPicture) {
 	}
 }
 
+// A picture of more than eight planes has a colour for every value its
+// planes can make: a colour map of 256 entries is too short for nine planes.
+TEST(IFFImageTest, DeepPicturesNeedAColourForEveryPlaneValue) {
+	const Bytes pixels = chunkyPicture(4, 4);
+	struct Case {
+		const char *what;
+		bool ilbm;
+		Bytes file;
+	};
+	const Case cases[] = {
+	    {"PBM of 9 planes", false, makeForm("PBM ", {{"BMHD", bmhd(4, 4, 9, 0)}, {"CMAP", palette(256)}, {"BODY", pixels}})},
+	    {"ILBM of 9 planes", true, makeForm("ILBM", {{"BMHD", bmhd(4, 4, 9, 1)}, {"CMAP", palette(256)}, {"BODY", {0x80}}})},
+	    {"PBM of 12 planes", false, makeForm("PBM ", {{"BMHD", bmhd(4, 4, 12, 0)}, {"CMAP", palette(2048)}, {"BODY", pixels}})},
+	};
+	for (const Case &c : cases) {
+		Decoded d;
+		testing::internal::CaptureStderr();
+		if (c.ilbm)
+			decode<Graphics::ILBMDecoder>(c.file, d);
+		else
+			decode<Graphics::PBMDecoder>(c.file, d);
+		const std::string messages = testing::internal::GetCapturedStderr();
+		EXPECT_FALSE(d.ok) << c.what;
+		EXPECT_NE(std::string::npos, messages.find("Chunk overead")) << c.what << ": " << messages;
+	}
+}
+
 TEST(IFFImageTest, ILBMWithAShortBodyLeavesTheRestBlack) {
 	const int w = 16, h = 4, depth = 2;
 	Bytes pixels;

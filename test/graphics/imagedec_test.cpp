@@ -184,6 +184,27 @@ TEST(BMPDecoderTest, TruncatedFilesAreReadWithTheMissingBytesAsZero) {
 	}
 }
 
+// A file cut inside its header still names its size and depth: every
+// missing byte, the pixels included, reads as 0, so the picture is black.
+TEST(BMPDecoderTest, AFileCutInsideItsHeaderGivesABlackPicture) {
+	TestSystem sys;
+	const std::vector<byte> good = makeBMP(3, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x808080, 0x102030});
+	// 30 bytes hold the signature, the file size, the pixel offset (54), the
+	// width, the height, the planes and the 24 bits per pixel.
+	const size_t cuts[] = {30, 40, 53};
+	for (size_t cut : cuts) {
+		uint32 endPos = 99;
+		SurfacePtr s = decode(std::vector<byte>(good.begin(), good.begin() + cut), &endPos);
+		ASSERT_TRUE(s) << cut;
+		EXPECT_EQ(3, s->w) << cut;
+		EXPECT_EQ(2, s->h) << cut;
+		EXPECT_EQ(0u, endPos) << cut;
+		for (int y = 0; y < 2; y++)
+			for (int x = 0; x < 3; x++)
+				EXPECT_EQ(0, pixel(*s, x, y)) << cut << " at " << x << "," << y;
+	}
+}
+
 TEST(BMPDecoderTest, ValidityLooksAtSignatureAndFileSizeOnly) {
 	BMPDecoder decoder;
 	std::vector<byte> file = makeBMP(1, 1, {0}, 8);

@@ -619,15 +619,18 @@ int16 Game::checkKeys(int16 *pMouseX, int16 *pMouseY, int16 *pButtons, char hand
 	util.processInput(true);
 	Inter &inter = *_vm->_inter;
 	Mult &mult = *_vm->_mult;
-	// A mult in background mode plays a frame at each poll, round the
-	// number of frames that variable 58 gives.
+	// A mult in background mode plays a frame at each poll, its frame base
+	// going round the number of frames that variable 58 gives. The player
+	// writes variable 57 back relative to that base, so the script's frame
+	// stays put while the base goes round.
 	if (mult._curData && _vm->_global->_variables) {
 		const int32 frames = (int32)inter.variable(Mult::kVarBackgroundMode);
 		if (frames != 0) {
-			mult._counter++;
-			if (mult._counter >= frames)
-				mult._counter = 0;
-			const int16 frame = (int16)(mult._counter + (int16)inter.variable(Mult::kVarMultFrame));
+			int16 &base = mult._curData->frameStart;
+			base++;
+			if (base >= frames)
+				base = 0;
+			const int16 frame = (int16)(base + (int16)inter.variable(Mult::kVarMultFrame));
 			mult.playMult(frame, frame, 1, handleMouse);
 		}
 	}

@@ -824,10 +824,10 @@ void ImdPlayer::decodeFrame(ImdFile *imd) {
 		type &= (byte)~kTypeBitPacked;
 		const uint32 room = _vidBuffer ? imd->videoBufferCapacity + kBufferExtra : 0;
 		if (type == 2 && width == surface->_width && imd->x == 0 && imd->y >= 0 && imd->y < surface->_height) {
-			// Rows follow each other in the surface: straight in.
+			// Rows follow each other in the surface: straight in. The frame's
+			// own count says how much it fills, down to the surface's end.
 			const uint32 fits = (uint32)(surface->_height - imd->y) * surface->_width;
-			unpackFrame(src, (uint32)(end - src), surface->_vidMem + imd->y * surface->_width,
-			            MIN<uint32>(fits, (uint32)(width * height)));
+			unpackFrame(src, (uint32)(end - src), surface->_vidMem + imd->y * surface->_width, fits);
 			return;
 		}
 		if (!room)

@@ -44,7 +44,7 @@ int16 Mult::KeyReader::count(uint32 recordSize, const char *what) {
 }
 
 Mult::Mult(GobEngine *vm)
-	: _curData(0), _curFrame(0), _counter(0), _ownsObjects(false), _ownPosX(0), _ownPosY(0), _ownAnimData(0),
+	: _curData(0), _curFrame(0), _ownsObjects(false), _ownPosX(0), _ownPosY(0), _ownAnimData(0),
 	  _palCycleActive(false), _cycleKeyIndex(0), _savedPalette(0), _cyclePalette(), _fadePalette(),
 	  _fadingRed(false), _fadingGreen(false), _fadingBlue(false), _objCount(0), _multObjects(0), _rectTables(0), _drawList(0), _drawOrder(0), _animLeft(0), _animTop(0), _animWidth(320), _animHeight(200),
 	  _animSurface(0), _vm(vm) {

@@ -269,9 +269,6 @@ public:
 
 	MultData *_curData;
 	int16 _curFrame;
-	// The frame a background-mode mult plays at the next input poll,
-	// counted from variable 57.
-	int16 _counter;
 	bool _ownsObjects;
 	int32 *_ownPosX;
 	int32 *_ownPosY;

@@ -92,7 +92,7 @@ int textLanguageOf(int language) {
 
 KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _midiDriver(0), _seq(0), _debugger(0), _text(0), _animator(0), _sprites(0), _curSfxFile(0), _curMusicTheme(0),
-	  _lastMusicCommand(-1), _voiceSetting(0), _configMusic(1), _configSounds(true), _walkSpeedSetting(2),
+	  _lastScoreCommand(-1), _voiceSetting(0), _configMusic(1), _configSounds(true), _walkSpeedSetting(2),
 	  _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
 	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _eventPasses(0), _skipRequested(false),
 	  _introAborted(false), _slotZeroSaved(false), _loadMenuAtStart(false), _mouseButtonDown(false), _inputEnabled(false),

@@ -473,7 +473,7 @@ public:
 	bool speechEnabled() const;
 	bool textEnabled() const;
 	int currentSoundFile() const { return _curSfxFile; }
-	int16 lastMusicCommand() const { return _lastMusicCommand; }
+	int16 lastScoreCommand() const { return _lastScoreCommand; }
 
 	// The 34 game timers, in ticks.
 	void setupTimers();
@@ -765,7 +765,7 @@ protected:
 	Sprites *_sprites;
 	int _curSfxFile;
 	int _curMusicTheme;
-	int16 _lastMusicCommand;
+	int16 _lastScoreCommand;
 	// 0 text only, 1 voice only, 2 voice and text.
 	int _voiceSetting;
 	// 0 off, 1 on, 2 CD audio (FM-Towns).

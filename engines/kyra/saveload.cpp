@@ -175,7 +175,7 @@ bool KyraEngine::saveGame(const char *fileName, const char *saveName) {
 		}
 	}
 	out->writeUint16BE(kEndOfRooms);
-	out->writeSint16BE(_lastMusicCommand);
+	out->writeSint16BE(_lastScoreCommand);
 	out->writeByte((uint8)_sfxBank);
 
 	out->finalize();
@@ -409,7 +409,7 @@ void KyraEngine::applySaveGame(const SaveGameState &state) {
 		memcpy(room.placePending, saved.pending, sizeof(room.placePending));
 	}
 	if (state.hasLastMusic) {
-		_lastMusicCommand = state.lastMusic;
+		_lastScoreCommand = state.lastMusic;
 		if (state.lastMusic != -1)
 			snd_playWanderScoreViaMap(state.lastMusic, 1);
 	}

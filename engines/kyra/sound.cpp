@@ -162,7 +162,7 @@ bool KyraEngine::snd_isWanderCommand(int command) const {
 void KyraEngine::snd_playWanderScoreViaMap(int command, int restart) {
 	debugChannel(9, kDebugMain | kDebugSound, "KyraEngine::snd_playWanderScoreViaMap(%d, %d)", command, restart);
 	if (restart)
-		_lastMusicCommand = -1;
+		_lastScoreCommand = -1;
 	if (_flags.platform == Common::kPlatformFMTowns) {
 		if (command == kWanderFadeOut)
 			_sound->beginFadeOut();
@@ -170,9 +170,9 @@ void KyraEngine::snd_playWanderScoreViaMap(int command, int restart) {
 			snd_playSoundEffect(command - kTownsEffectCommandOffset);
 		else if (command <= 0)
 			_sound->haltTrack();
-		else if (command != _lastMusicCommand)
+		else if (command != _lastScoreCommand)
 			_sound->playTrack((uint8)command);
-		_lastMusicCommand = (int16)command;
+		_lastScoreCommand = (int16)command;
 		return;
 	}
 	if (command < 0 || command * 2 + 1 >= ARRAYSIZE(kWanderScores) * 2)
@@ -182,11 +182,11 @@ void KyraEngine::snd_playWanderScoreViaMap(int command, int restart) {
 		snd_playTheme(score.file + 1, 0);
 	if (command == kWanderFadeOut) {
 		_sound->beginFadeOut();
-	} else if (command != _lastMusicCommand) {
+	} else if (command != _lastScoreCommand) {
 		_sound->haltTrack();
 		_sound->playTrack(score.track);
 	}
-	_lastMusicCommand = (int16)command;
+	_lastScoreCommand = (int16)command;
 }
 
 void KyraEngine::snd_playVoiceFile(int id) {

@@ -329,11 +329,10 @@ bool ToucheEngine::restoreGameState(int slot) {
 	}
 	delete f;
 	const byte *data = buffer.data();
-	if (size < 4) {
-		warning("Can't read file '%s'", name.c_str());
-		return false;
-	}
-	const int version = READ_LE_UINT16(data);
+	// A file that ends within its version field is judged by the bytes it
+	// has, the missing ones read as 0; the layout check then finds it cut
+	// short.
+	const int version = (size > 0 ? data[0] : 0) | (size > 1 ? data[1] << 8 : 0);
 	if (version <= 5) {
 		warning("Unsupported gamestate version %d (index %d)", version, slot);
 		return false;

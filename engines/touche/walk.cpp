@@ -526,9 +526,10 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 	const int screenX = key->xPos - _flagsTable[kFlagScrollX];
 	const int screenY = key->yPos - _flagsTable[kFlagScrollY];
 	const SpriteSlot *spr = (key->spriteIndex >= 0 && key->spriteIndex < NUM_SPRITES) ? &_spriteSlots[key->spriteIndex] : 0;
-	if (!spr || !spr->ptr)
+	if (!spr)
 		return empty;
-	if (spr->width == 0) {
+	// A slot the scripts never loaded has no pixels and frames 0 wide.
+	if (spr->width == 0 || !spr->ptr) {
 		warning("Assertion failed spr->w != 0 (%s, %d): sprite slot %d", __FILE__, __LINE__, key->spriteIndex);
 		return empty;
 	}
@@ -940,8 +941,10 @@ void ToucheEngine::chooseKeyCharAnimation(KeyChar *key, int keyCharIndex) {
 				KeyChar *leader = keyCharAt(key->followedKeyChar);
 				if (r >= 50 && r <= 55 && leader && leader->pointNum != 0 && leader->walkBox != -1 && leader->pointNum != key->followedPoint) {
 					key->followedPoint = leader->pointNum;
-					if (sortPointsData(-1, leader->pointNum))
-						buildWalkPointsList(keyCharIndex);
+					// A ranking that fails leaves every point unranked, so
+					// the list the follower had stays.
+					sortPointsData(-1, leader->pointNum);
+					buildWalkPointsList(keyCharIndex);
 				}
 			} else if (r == 50 || r == 51) {
 				first = key->rareAnimFirst;

@@ -603,6 +603,50 @@ TEST_F(GobImdTest, APackedFrameUnpacksOverTheVideoBuffersEarlierBytes) {
 
 namespace {
 
+// A packed whole picture as wide as its surface unpacks straight into the
+// surface, row after row: it produces all the bytes its count gives, and
+// those past the picture's last row land in the rows below it, down to the
+// surface's end and no further.
+TEST_F(GobImdTest, APackedPictureAsWideAsItsSurfaceUnpacksItsWholeCountStraightIn) {
+	Gob::SurfaceDesc &surface = *_rig.engine->_draw->_backSurface;
+	const int16 width = surface._width, height = surface._height;
+	const struct {
+		int16 y;
+		int countRows; // rows of bytes the frame's count gives
+		int filledTo;  // first row left untouched
+	} cases[] = {
+		{ 10, 3, 13 },
+		{ (int16)(height - 2), 5, height },
+	};
+	for (const auto &c : cases) {
+		memset(surface._vidMem, 0x01, surface._width * surface._height);
+		ImdVideo v;
+		v.x = 0;
+		v.y = c.y;
+		v.width = width;
+		v.height = 2;
+		v.frames = { imdPicture(0x82, packLzss(Bytes(width * c.countRows, 0x66))), imdEnd() };
+		_rig.game->writeFile("straight.imd", writeImd(v));
+		ASSERT_EQ(1, player().openImd("straight.imd", -1, -1, 0, 0)) << c.y;
+		EXPECT_EQ(0x82, player().readFrame(player()._imd, 0)) << c.y;
+		for (int column = 0; column < width; column += 53) {
+			EXPECT_EQ(0x01, back(column, c.y - 1)) << c.y << " " << column;
+			for (int row = c.y; row < c.filledTo; row++)
+				EXPECT_EQ(0x66, back(column, row)) << c.y << " " << row << " " << column;
+			if (c.filledTo < height) {
+				EXPECT_EQ(0x01, back(column, c.filledTo)) << c.y << " " << column;
+			}
+		}
+		EXPECT_EQ(0x01, back(width - 1, c.y - 1)) << c.y;
+		EXPECT_EQ(0x66, back(width - 1, c.filledTo - 1)) << c.y;
+		player().closeImd();
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
 // An empty frame without a sound track takes 30 ms back from how late the
 // frame before it ended; it sleeps its 30 ms only when no lateness is left.
 // An early frame (negative lateness) leaves none: the next empty frame

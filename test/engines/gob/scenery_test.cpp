@@ -939,7 +939,7 @@ TEST_F(GobMultPlayerTest, AMultKeepsItsFadePalettesSoundSlotsAndRingPositionsByT
 }
 
 // Variable 58 puts the mult in the background: each input poll of the
-// game plays one frame, its counter going round variable 58's frames from
+// game plays one frame, its base going round variable 58's frames from
 // variable 57 on.
 TEST_F(GobMultPlayerTest, ABackgroundMultPlaysAFrameAtEachInputPoll) {
 	loadMult(scene());
@@ -956,9 +956,51 @@ TEST_F(GobMultPlayerTest, ABackgroundMultPlaysAFrameAtEachInputPoll) {
 	for (int i = 0; i < 4; i++) {
 		inter.writeVariable(57, 10);
 		game.checkKeys(&x, &y, &buttons, 0);
-		played.push_back(frameVar());
+		played.push_back(mult()._curFrame - 1);
 	}
 	EXPECT_EQ(std::vector<int32>({ 11, 12, 10, 11 }), played);
+	inter.writeVariable(58, 0);
+}
+
+// The poll's counter is the mult's own frame base: the frame played is the
+// base plus variable 57, and variable 57 reads back relative to the base,
+// so the script's frame stays put while the base goes round. A mult loaded
+// afresh starts from a base of 0.
+TEST_F(GobMultPlayerTest, ABackgroundMultCountsItsFramesInItsOwnFrameBase) {
+	loadMult(scene());
+	ASSERT_NE(nullptr, mult()._curData);
+	Gob::Inter &inter = *_rig.engine->_inter;
+	Gob::Game &game = *_rig.engine->_game;
+	int16 x, y, buttons;
+	inter.writeVariable(57, 10);
+	inter.writeVariable(58, 3);
+	std::vector<int32> played, bases, frames;
+	auto poll = [&] {
+		game.checkKeys(&x, &y, &buttons, 0);
+		played.push_back(mult()._curFrame - 1);
+		bases.push_back(mult()._curData->frameStart);
+		frames.push_back(frameVar());
+	};
+	for (int i = 0; i < 4; i++)
+		poll();
+	EXPECT_EQ(std::vector<int32>({ 11, 12, 10, 11 }), played);
+	EXPECT_EQ(std::vector<int32>({ 1, 2, 0, 1 }), bases);
+	EXPECT_EQ(std::vector<int32>({ 10, 10, 10, 10 }), frames) << "variable 57 keeps the script's frame";
+
+	inter.writeVariable(58, 0);
+	mult().freeMultKeys();
+	loadMult(scene());
+	ASSERT_NE(nullptr, mult()._curData);
+	EXPECT_EQ(0, mult()._curData->frameStart);
+	played.clear();
+	bases.clear();
+	frames.clear();
+	inter.writeVariable(57, 10);
+	inter.writeVariable(58, 3);
+	poll();
+	EXPECT_EQ(std::vector<int32>({ 11 }), played) << "the new mult's round starts from its base of 0";
+	EXPECT_EQ(std::vector<int32>({ 1 }), bases);
+	EXPECT_EQ(std::vector<int32>({ 10 }), frames);
 	inter.writeVariable(58, 0);
 }
 

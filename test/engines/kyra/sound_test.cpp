@@ -61,7 +61,7 @@ TEST_F(SoundTest, TheWanderScorePicksThemeAndTrack) {
 	e.snd_playWanderScoreViaMap(5, 0);
 	EXPECT_EQ(2, driver->loadedFile());
 	EXPECT_EQ(2, driver->track());
-	EXPECT_EQ(5, e.lastMusicCommand());
+	EXPECT_EQ(5, e.lastScoreCommand());
 	driver->haltTrack();
 	e.snd_playWanderScoreViaMap(5, 0);
 	EXPECT_EQ(-1, driver->track()) << "repeating the last command changes nothing";
@@ -73,7 +73,7 @@ TEST_F(SoundTest, TheWanderScorePicksThemeAndTrack) {
 	e.snd_playWanderScoreViaMap(1, 0);
 	EXPECT_EQ(2, driver->fadeOuts());
 	EXPECT_EQ(2, e.currentSoundFile());
-	EXPECT_EQ(1, e.lastMusicCommand());
+	EXPECT_EQ(1, e.lastScoreCommand());
 	// Command 0 keeps the theme too and plays its track.
 	e.snd_playWanderScoreViaMap(0, 0);
 	EXPECT_EQ(2, e.currentSoundFile());

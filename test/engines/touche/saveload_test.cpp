@@ -167,6 +167,35 @@ TEST_F(ToucheSaveTest, AFileCutShortIsReportedAsUnreadableAndAsCorrupted) {
 	}
 }
 
+TEST_F(ToucheSaveTest, AFileCutWithinItsVersionFieldIsJudgedByTheVersionItsBytesGive) {
+	// The version is read as a 16-bit number whose missing bytes are 0: an
+	// empty file gives version 0, refused as old; a file that breaks off
+	// after a 6 gives version 6 and is a save cut short, reported as
+	// unreadable and as corrupted. Either way the game stays as it was.
+	const std::string name = std::string(e->makeGameStateFileName(7, false).c_str());
+	struct Case {
+		const char *what;
+		Bytes file;
+		std::vector<std::string> warnings;
+	} cases[] = {
+		{ "empty", {}, { "Unsupported gamestate version 0 (index 7)" } },
+		{ "one byte of version 5", { 5 }, { "Unsupported gamestate version 5 (index 7)" } },
+		{ "one byte of version 6", { 6 }, { "Can't read file '" + name + "'", "Corrupted gamestate data" } },
+		{ "two bytes", { 6, 0 }, { "Can't read file '" + name + "'", "Corrupted gamestate data" } },
+		{ "three bytes", { 6, 0, 0 }, { "Can't read file '" + name + "'", "Corrupted gamestate data" } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		e->_keyCharsTable[0].money = 2;
+		testing::internal::CaptureStderr();
+		EXPECT_FALSE(load(c.file));
+		const std::string err = testing::internal::GetCapturedStderr();
+		for (const std::string &w : c.warnings)
+			EXPECT_NE(std::string::npos, err.find(w)) << err;
+		EXPECT_EQ(2, e->_keyCharsTable[0].money);
+	}
+}
+
 TEST_F(ToucheSaveTest, SuspendedScriptsComeBackWithTheirStacks) {
 	Touche::KeyChar &busy = e->_keyCharsTable[1];
 	Touche::KeyChar &idle = e->_keyCharsTable[2];

@@ -193,6 +193,46 @@ TEST_F(ToucheWalkTest, ThePointListLooksUpTheWalkOfItsLastPoint) {
 	EXPECT_EQ(-1, k.lastWalkNum);
 }
 
+// A follower in its idle range re-plans one time in about sixteen: it ranks
+// the points towards its leader's and builds its list, also when the
+// leader stands on no point (-1), where no point gets a rank and the list
+// the follower had stays.
+TEST_F(ToucheWalkTest, AFollowerReplansTowardsItsLeaderEvenWhenTheLeaderStandsOnNoPoint) {
+	loadLadder();
+	e->setKeyCharBox(kWalker, 2);
+	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	e->buildWalkPointsList(kWalker);
+	Touche::KeyChar &follower = e->_keyCharsTable[kWalker];
+	const std::vector<int> before = path(follower);
+	Touche::KeyChar &leader = e->_keyCharsTable[0];
+	leader.pointNum = -1;
+	leader.walkBox = 3;
+	follower.flags |= Touche::kFollowing;
+	follower.followedKeyChar = 0;
+	follower.followedPoint = 5;
+	follower.idleAnimFirst = 4;
+	follower.idleAnimCount = 1;
+	follower.anim = 4;
+	follower.animQueueHead = follower.animQueueTail = 0;
+	e->_talkingKeyChar = -1;
+	// A seed whose first draw below 100 lies in 50..55, the re-planning band.
+	uint32 seed = 0;
+	for (;; ++seed) {
+		e->_random.setSeed(seed);
+		const int r = e->_random.getRandomNumber(99);
+		if (r >= 50 && r <= 55)
+			break;
+	}
+	e->_random.setSeed(seed);
+	const std::string out =
+		TestSupport::debugOutput(9, Touche::kDebugEngine, [&] { e->chooseKeyCharAnimation(&follower, kWalker); });
+	EXPECT_EQ(-1, follower.followedPoint);
+	EXPECT_NE(std::string::npos, out.find("ToucheEngine::sortPointsData(-1, -1)")) << out;
+	EXPECT_NE(std::string::npos, out.find("ToucheEngine::buildWalkPointsList(1)")) << out;
+	EXPECT_EQ(before, path(follower));
+	EXPECT_EQ(4, follower.anim);
+}
+
 // The ranks see walk 2 (1 -- 3) as open: only point1's lock bit counts
 // there; the list compares the ends whole, so 3 | 0x1000 names no stored
 // point and no way is found past 1.
@@ -681,6 +721,21 @@ TEST_F(ToucheFramesTest, ASheetTrimmedToNothingWarnsThatItsFramesHaveNoWidth) {
 	k.xPos = 300;
 	k.yPos = 200;
 	expectWarning([&] { e->animateKeyChar(e->_composeBuffer, Touche::kScreenWidth, &k); }, "Assertion failed spr->w != 0 (");
+	e->_spriteSlots[0] = sheet;
+}
+
+TEST_F(ToucheFramesTest, ACharacterDrawnFromASpriteSlotNeverLoadedWarnsThatItsFramesHaveNoWidth) {
+	// A slot the scripts never loaded is as it was at start: no pixels, and
+	// frames 0 wide. Drawing a key character from it is the width check's
+	// fault, reported as such, and nothing is drawn.
+	Sequence seq;
+	seq.animations = { { { 0, 0, 0, 0, 1 } } };
+	Touche::KeyChar &k = use(seq);
+	const Touche::SpriteSlot sheet = e->_spriteSlots[0];
+	memset(&e->_spriteSlots[0], 0, sizeof(Touche::SpriteSlot));
+	standAt(k, 160);
+	expectWarning([&] { e->animateKeyChar(e->_composeBuffer, Touche::kScreenWidth, &k); }, "Assertion failed spr->w != 0 (");
+	EXPECT_EQ(0, drawnPixels());
 	e->_spriteSlots[0] = sheet;
 }
 

@@ -161,6 +161,36 @@ TEST(Bdf, LargeMetricsAreTakenAsGiven) {
 	}
 }
 
+// Metrics (the height among them) that a cache file's 16-bit fields cannot
+// hold, and whose sums would overflow, are refused with the line that gave
+// them.
+TEST(Bdf, MetricsBeyondSixteenBitsAreRefused) {
+	struct Case {
+		const char *header;
+		const char *message;
+	};
+	const Case cases[] = {
+		{"FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 2147483647\nFONT_DESCENT 1\n", "Error: bad 'FONT_ASCENT'"},
+		{"FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 3\nFONT_DESCENT 32768\n", "Error: bad 'FONT_DESCENT'"},
+		{"FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 32000\nFONT_DESCENT 1000\n", "Error: bad 'FONT_DESCENT'"},
+		{"FONTBOUNDINGBOX 6 4 -2147483648 -1\nFONT_ASCENT 3\nFONT_DESCENT 1\n", "Error: bad 'FONTBOUNDINGBOX'"},
+		{"FONTBOUNDINGBOX 2147483647 4 0 -1\nFONT_ASCENT 3\nFONT_DESCENT 1\n", "Error: bad 'FONTBOUNDINGBOX'"},
+	};
+	for (const Case &c : cases) {
+		testing::internal::CaptureStderr();
+		LoadedFontData *data = load(bdf(c.header, fixedGlyphs()));
+		const std::string messages = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(data, nullptr) << c.header;
+		EXPECT_NE(messages.find(c.message), std::string::npos) << c.header << messages;
+		Graphics::releaseLoadedFontData(data);
+	}
+	// The largest value the cache holds still loads.
+	LoadedFontData *data = load(bdf("FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 32766\nFONT_DESCENT 1\n", fixedGlyphs()));
+	ASSERT_NE(data, nullptr);
+	EXPECT_EQ(data->height, 32767);
+	Graphics::releaseLoadedFontData(data);
+}
+
 TEST(Bdf, GlyphEdgeCases) {
 	// A duplicate code warns and keeps the first glyph; a code beyond 255 is
 	// skipped in both passes; ENDCHAR may come early.

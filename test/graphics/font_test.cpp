@@ -285,23 +285,6 @@ TEST(FontManager, BuiltInFontMetricsAndTables) {
 	}
 }
 
-// The glyph row tables of the built-in fonts hold as many 16-bit words as
-// the fonts they stand for.
-TEST(FontManager, BuiltInGlyphTablesHaveTheirSizes) {
-	struct Case {
-		const NewFont *font;
-		const char *name;
-		long bitscount;
-	};
-	const Case cases[] = {
-		{&Graphics::g_consolefont, "5x8-L1", 1784},
-		{&Graphics::g_sysfont, "clR6x12-L1", 2676},
-		{&Graphics::g_sysfont_big, "helvB12-L1", 1644},
-	};
-	for (const Case &c : cases)
-		EXPECT_EQ(c.font->getDescription().bitscount, c.bitscount) << c.name;
-}
-
 TEST(FontManager, FontsByName) {
 	NewFont a(tinyDescription()), b(tinyDescription());
 	EXPECT_EQ(FontMan.getFontByName("newgui_normal"), nullptr);

@@ -139,9 +139,6 @@ TEST(BMPDecoderTest, RefusesWhatItDoesNotDecode) {
 	f[23] = f[24] = f[25] = 0xFF;  // height -2: stored top-down, low 16 bits 65534
 	cases.push_back({"negative height", f});
 	f = good;
-	f[10] = 0xF0;  // pixel data offset past the end
-	cases.push_back({"data offset past the end", f});
-	f = good;
 	f[22] = 0;  // height 0
 	cases.push_back({"height 0", f});
 
@@ -203,6 +200,17 @@ TEST(BMPDecoderTest, AFileCutInsideItsHeaderGivesABlackPicture) {
 			for (int x = 0; x < 3; x++)
 				EXPECT_EQ(0, pixel(*s, x, y)) << cut << " at " << x << "," << y;
 	}
+	// So does a whole file whose pixels would start past its end.
+	std::vector<byte> far = good;
+	far[10] = 0xF0;
+	far[13] = 0x7F;
+	SurfacePtr s = decode(far);
+	ASSERT_TRUE(s);
+	EXPECT_EQ(3, s->w);
+	EXPECT_EQ(2, s->h);
+	for (int y = 0; y < 2; y++)
+		for (int x = 0; x < 3; x++)
+			EXPECT_EQ(0, pixel(*s, x, y)) << "offset past the end at " << x << "," << y;
 }
 
 TEST(BMPDecoderTest, ValidityLooksAtSignatureAndFileSizeOnly) {

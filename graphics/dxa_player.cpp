@@ -147,9 +147,12 @@ bool DXAPlayer::loadStream(Common::SeekableReadStream &stream) {
 }
 
 bool DXAPlayer::readHeader() {
-	byte header[15];
-	if (_input->read(header, sizeof(header)) != sizeof(header) || READ_BE_UINT32(header) != MKTAG('D', 'E', 'X', 'A')) {
-		warning("DXAPlayer: not a DXA movie");
+	// Bytes past the end of a cut file read as 0; a header cut before its
+	// height then names an empty frame, which is refused below.
+	byte header[15] = {};
+	_input->read(header, sizeof(header));
+	if (READ_BE_UINT32(header) != MKTAG('D', 'E', 'X', 'A')) {
+		warning("Assertion failed tag == MKID_BE('DEXA') (%s, %d)", __FILE__, __LINE__);
 		return false;
 	}
 	const byte flags = header[4];

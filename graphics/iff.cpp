@@ -105,7 +105,7 @@ uint32 PackBitsReadStream::read(void *dataPtr, uint32 dataSize) {
 }
 
 IFFPictureDecoder::IFFPictureDecoder(Common::ReadStream &input, Surface &surface, byte *&colors, uint32 formType)
-    : Common::IFFParser(input), _colorCount(0), _surface(&surface), _colors(&colors), _formType(formType) {
+    : Common::IFFParser(input), _colorCount(0), _paletteEntries(0), _surface(&surface), _colors(&colors), _formType(formType) {
 }
 
 bool IFFPictureDecoder::fail() {
@@ -183,12 +183,15 @@ bool IFFPictureDecoder::readBMHD() {
 		return false;
 	}
 
-	// Deeper pictures than 8 planes have no palette of use to an 8-bit
-	// surface; their colour map is read up to 256 entries.
-	_colorCount = h.depth < 8 ? (1u << h.depth) : 256;
+	// Every value the planes can make has a colour. The palette starts with
+	// the entries an 8-bit surface can show; a deeper picture's colour map
+	// makes it grow as its bytes arrive, so a header cannot claim a huge
+	// palette its file does not hold.
+	_colorCount = h.depth < 32 ? (1u << h.depth) : 0;
+	_paletteEntries = _colorCount < 256 ? _colorCount : 256;
 	delete[] *_colors;
-	*_colors = new byte[3 * _colorCount];
-	memset(*_colors, 0, 3 * _colorCount);
+	*_colors = new byte[3 * _paletteEntries];
+	memset(*_colors, 0, 3 * _paletteEntries);
 	_surface->create(h.width, h.height, 1);
 	return true;
 }
@@ -198,7 +201,28 @@ bool IFFPictureDecoder::readCMAP() {
 		warning("wrong input chunk sequence");
 		return false;
 	}
-	_chunk.read(*_colors, 3 * _colorCount);
+	const uint64 wanted = 3 * (uint64)_colorCount;
+	if (wanted > chunkBytesLeft(_chunk)) {
+		warning("Chunk overead");
+		return false;
+	}
+	uint64 have = 0;
+	while (have < wanted) {
+		if (have == 3 * (uint64)_paletteEntries) {
+			const uint32 entries = (uint64)_paletteEntries * 2 < _colorCount ? _paletteEntries * 2 : _colorCount;
+			byte *grown = new byte[3 * (size_t)entries];
+			memcpy(grown, *_colors, (size_t)have);
+			memset(grown + have, 0, (size_t)(3 * (uint64)entries - have));
+			delete[] *_colors;
+			*_colors = grown;
+			_paletteEntries = entries;
+		}
+		const uint32 step = (uint32)(3 * (uint64)_paletteEntries - have);
+		const uint32 got = _chunk.read(*_colors + have, step);
+		have += got;
+		if (got < step)
+			break;  // the input ended: the colours it lacks stay black
+	}
 	return !_chunk.ioFailed();
 }
 

@@ -92,7 +92,10 @@ protected:
 	static bool checkRuns(const PackBitsReadStream &stream);
 
 	BMHD _bitmapHeader;
+	// Colours the planes can make (0 for 32 planes or more) and the entries
+	// the palette holds so far.
 	uint32 _colorCount;
+	uint32 _paletteEntries;
 	Surface *_surface;
 	byte **_colors;
 

@@ -122,22 +122,24 @@ Surface *BMPDecoder::decodeImage(Common::SeekableReadStream &stream) {
 	const uint32 streamSize = stream.size();
 	// The surface's pitch is 16 bits wide; rows stored top-down would come
 	// out upside down.
-	if (width == 0 || height == 0 || width > 0x7FFF || topDown || dataOffset > streamSize) {
-		warning("BMPDecoder: %dx%d picture with its pixels at %d is not one of a %d byte file", width, height,
-		        dataOffset, streamSize);
+	if (width == 0 || height == 0 || width > 0x7FFF || topDown) {
+		warning("BMPDecoder: %dx%d picture is not one this decoder draws", width, height);
 		stream.seek(0);
 		return 0;
 	}
-	// A file cut short is read anyway, the missing bytes as 0; only a header
-	// that claims far more than the file holds is refused, so that a lying
-	// size cannot make a huge surface.
+	// A file cut short is read anyway, the missing bytes as 0, even when it
+	// ends before its pixels start; only a header that claims far more than
+	// the file holds is refused, so that a lying size cannot make a huge
+	// surface.
+	const uint32 pixelBytesHeld = dataOffset < streamSize ? streamSize - dataOffset : 0;
 	const uint64 pictureBytes = (uint64)rowBytes * height;
-	if (pictureBytes > (uint64)(streamSize - dataOffset) && (uint64)width * height * 2 > kMaxTruncatedPictureBytes) {
+	if (pictureBytes > pixelBytesHeld && (uint64)width * height * 2 > kMaxTruncatedPictureBytes) {
 		warning("BMPDecoder: %dx%d picture does not fit in its %d byte file", width, height, streamSize);
 		stream.seek(0);
 		return 0;
 	}
-	stream.seek(dataOffset);
+	if (pixelBytesHeld)
+		stream.seek(dataOffset);
 
 	Surface *newSurf = new Surface;
 	newSurf->create(width, height, 2);
@@ -147,7 +149,8 @@ Surface *BMPDecoder::decodeImage(Common::SeekableReadStream &stream) {
 	ColorPacker packer;
 	for (int r = 0; r < height; r++) {
 		memset(row, 0, rowBytes);
-		stream.read(row, rowBytes);
+		if (pixelBytesHeld)
+			stream.read(row, rowBytes);
 		packer.packRow(row, static_cast<uint16 *>(newSurf->getBasePtr(0, height - 1 - r)), width);
 	}
 	delete[] row;

@@ -127,23 +127,22 @@ void Surface::vLine(int x, int y, int y2, uint32 color) {
 }
 
 void Surface::fillRect(const Common::Rect &rect, uint32 color) {
-	assert(w < 32768 && h < 32768);
-	assert(rect.isValidRect());
+	// Both checks belong to the rectangle: a surface 32768 or more wide or
+	// tall has no valid rectangle, and a rectangle with swapped sides is
+	// reported by its own check.
+	const Common::Rect bounds((int16)w, (int16)h);
+	Common::Rect r(rect);
 
 	// Each edge is moved into the surface's range on its own, so a rectangle
 	// wholly outside collapses to an empty one, which returns quietly like a
 	// line outside the surface does.
-	int top = rect.top, left = rect.left, bottom = rect.bottom, right = rect.right;
-	if (top < 0) top = 0; else if (top > h) top = h;
-	if (left < 0) left = 0; else if (left > w) left = w;
-	if (bottom > h) bottom = h; else if (bottom < 0) bottom = 0;
-	if (right > w) right = w; else if (right < 0) right = 0;
-
-	if (left >= right || top >= bottom)
+	r.clip(bounds);
+	if (r.isEmpty())
 		return;
 
-	const int width = right - left;
-	int height = bottom - top;
+	const int top = r.top, left = r.left;
+	const int width = r.width();
+	int height = r.height();
 
 	if (bytesPerPixel == 1) {
 		byte *ptr = static_cast<byte *>(getBasePtr(left, top));

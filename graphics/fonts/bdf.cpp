@@ -21,6 +21,9 @@ enum {
 	kMaxBitsWords = 256 * 255
 };
 
+// The largest font metric a cache file can hold.
+const int kMaxMetric = 32767;
+
 bool startsWith(const char *line, const char *prefix) {
 	return strncmp(line, prefix, strlen(prefix)) == 0;
 }
@@ -100,16 +103,25 @@ bool readBdfHeader(Common::SeekableReadStream &stream, LoadedFontData *pf) {
 
 	if (pf->ascent < 0 || pf->descent < 0 || highest < 0)
 		return fail("Error: Invalid BDF file, requires FONT_ASCENT/FONT_DESCENT/ENCODING");
-	// Metrics far outside a bitmap font's range would overflow the sums below.
-	if (pf->ascent > 255 || pf->descent > 255 || pf->fontboxw < 0 || pf->fontboxw > 255 ||
-	    pf->fontboxh < 0 || pf->fontboxh > 255 || chars < 0 || chars > 65535)
+	// The metrics are kept as given, but the cache stores them as signed
+	// 16-bit numbers and drawing adds them to screen coordinates: a value
+	// beyond that range would be written back wrong and overflow the sums.
+	if (pf->ascent > kMaxMetric)
+		return fail("Error: bad 'FONT_ASCENT'");
+	if (pf->descent > kMaxMetric - pf->ascent)
+		return fail("Error: bad 'FONT_DESCENT'");
+	if (pf->fontboxw < 0 || pf->fontboxw > kMaxMetric || pf->fontboxh < 0 || pf->fontboxh > kMaxMetric ||
+	    pf->fontboxx < -kMaxMetric - 1 || pf->fontboxx > kMaxMetric || pf->fontboxy < -kMaxMetric - 1 ||
+	    pf->fontboxy > kMaxMetric)
 		return fail("Error: bad 'FONTBOUNDINGBOX'");
+	if (chars < 0 || chars > 65535)
+		return fail("Error: bad 'CHARS'");
 
 	pf->height = pf->ascent + pf->descent;
 	if (pf->defaultcode < lowest || pf->defaultcode > highest)
 		pf->defaultcode = lowest;
 
-	const long words = (long)chars * ((pf->fontboxw + 15) / 16) * pf->fontboxh;
+	const int64 words = (int64)chars * ((pf->fontboxw + 15) / 16) * pf->fontboxh;
 	if (words > kMaxBitsWords)
 		return fail("Error: no memory for font load");
 	pf->bitscount = words;

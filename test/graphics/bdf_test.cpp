@@ -134,6 +134,63 @@ TEST(Bdf, HeaderProblems) {
 		EXPECT_EQ(load(failing[i]), nullptr) << i;
 }
 
+// The header's metrics are taken as the file gives them: a font taller than
+// usual, or with a box taller than its glyphs, still loads.
+TEST(Bdf, LargeMetricsAreTakenAsGiven) {
+	struct Case {
+		const char *header;
+		int ascent, height, fontboxh;
+	};
+	const Case cases[] = {
+		{"FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 300\nFONT_DESCENT 1\n", 300, 301, 4},
+		{"FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 3\nFONT_DESCENT 300\n", 3, 303, 4},
+		{"FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 256\nFONT_DESCENT 256\n", 256, 512, 4},
+		{"FONTBOUNDINGBOX 6 300 0 -1\nFONT_ASCENT 3\nFONT_DESCENT 1\n", 3, 4, 300},
+	};
+	for (const Case &c : cases) {
+		testing::internal::CaptureStderr();
+		LoadedFontData *data = load(bdf(c.header, fixedGlyphs()));
+		const std::string messages = testing::internal::GetCapturedStderr();
+		ASSERT_NE(data, nullptr) << c.header << messages;
+		EXPECT_EQ(data->ascent, c.ascent) << c.header;
+		EXPECT_EQ(data->height, c.height) << c.header;
+		EXPECT_EQ(data->fontboxh, c.fontboxh) << c.header;
+		EXPECT_EQ(data->bits[0], 0x3C00) << c.header;
+		EXPECT_EQ(messages.find("FONTBOUNDINGBOX"), std::string::npos) << messages;
+		Graphics::releaseLoadedFontData(data);
+	}
+}
+
+// Metrics (the height among them) that a cache file's 16-bit fields cannot
+// hold, and whose sums would overflow, are refused with the line that gave
+// them.
+TEST(Bdf, MetricsBeyondSixteenBitsAreRefused) {
+	struct Case {
+		const char *header;
+		const char *message;
+	};
+	const Case cases[] = {
+		{"FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 2147483647\nFONT_DESCENT 1\n", "Error: bad 'FONT_ASCENT'"},
+		{"FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 3\nFONT_DESCENT 32768\n", "Error: bad 'FONT_DESCENT'"},
+		{"FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 32000\nFONT_DESCENT 1000\n", "Error: bad 'FONT_DESCENT'"},
+		{"FONTBOUNDINGBOX 6 4 -2147483648 -1\nFONT_ASCENT 3\nFONT_DESCENT 1\n", "Error: bad 'FONTBOUNDINGBOX'"},
+		{"FONTBOUNDINGBOX 2147483647 4 0 -1\nFONT_ASCENT 3\nFONT_DESCENT 1\n", "Error: bad 'FONTBOUNDINGBOX'"},
+	};
+	for (const Case &c : cases) {
+		testing::internal::CaptureStderr();
+		LoadedFontData *data = load(bdf(c.header, fixedGlyphs()));
+		const std::string messages = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(data, nullptr) << c.header;
+		EXPECT_NE(messages.find(c.message), std::string::npos) << c.header << messages;
+		Graphics::releaseLoadedFontData(data);
+	}
+	// The largest value the cache holds still loads.
+	LoadedFontData *data = load(bdf("FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 32766\nFONT_DESCENT 1\n", fixedGlyphs()));
+	ASSERT_NE(data, nullptr);
+	EXPECT_EQ(data->height, 32767);
+	Graphics::releaseLoadedFontData(data);
+}
+
 TEST(Bdf, GlyphEdgeCases) {
 	// A duplicate code warns and keeps the first glyph; a code beyond 255 is
 	// skipped in both passes; ENDCHAR may come early.

@@ -111,6 +111,20 @@ TEST(DXAPlayerTest, BadHeadersAreRefused) {
 	}
 }
 
+// A file without the movie mark is refused in the words of the check that
+// the mark is there.
+TEST(DXAPlayerTest, AWrongTagIsReportedAsTheTagCheck) {
+	Movie m(8, 4);
+	m.bytes()[0] = 'X';
+	TestPlayer player;
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(player.load(m));
+	const std::string messages = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, messages.find("Assertion failed tag == MKID_BE('DEXA') (")) << messages;
+	EXPECT_NE(std::string::npos, messages.find("dxa_player")) << messages;
+	EXPECT_EQ(0, player.getWidth());
+}
+
 TEST(DXAPlayerTest, FullFramesDeltasAndUnchangedRecords) {
 	const int w = 8, h = 4;
 	const Bytes first = pattern(w * h, 1), delta = pattern(w * h, 77);

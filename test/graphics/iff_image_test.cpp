@@ -321,6 +321,57 @@ TEST(IFFImageTest, DamagedOrUnsupportedInputGivesNoPicture) {
 	}
 }
 
+// A picture of more than eight planes has a colour for every value its
+// planes can make: a colour map of 256 entries is too short for nine planes.
+TEST(IFFImageTest, DeepPicturesNeedAColourForEveryPlaneValue) {
+	const Bytes pixels = chunkyPicture(4, 4);
+	struct Case {
+		const char *what;
+		bool ilbm;
+		Bytes file;
+	};
+	const Case cases[] = {
+	    {"PBM of 9 planes", false, makeForm("PBM ", {{"BMHD", bmhd(4, 4, 9, 0)}, {"CMAP", palette(256)}, {"BODY", pixels}})},
+	    {"ILBM of 9 planes", true, makeForm("ILBM", {{"BMHD", bmhd(4, 4, 9, 1)}, {"CMAP", palette(256)}, {"BODY", {0x80}}})},
+	    {"PBM of 12 planes", false, makeForm("PBM ", {{"BMHD", bmhd(4, 4, 12, 0)}, {"CMAP", palette(2048)}, {"BODY", pixels}})},
+	};
+	for (const Case &c : cases) {
+		Decoded d;
+		testing::internal::CaptureStderr();
+		if (c.ilbm)
+			decode<Graphics::ILBMDecoder>(c.file, d);
+		else
+			decode<Graphics::PBMDecoder>(c.file, d);
+		const std::string messages = testing::internal::GetCapturedStderr();
+		EXPECT_FALSE(d.ok) << c.what;
+		EXPECT_NE(std::string::npos, messages.find("Chunk overead")) << c.what << ": " << messages;
+	}
+}
+
+// A deep picture's colour map is kept whole, however many colours its
+// planes make; without one, the colours an 8-bit pixel can name are black.
+TEST(IFFImageTest, DeepPicturesKeepTheirWholeColourMap) {
+	const Bytes pixels = chunkyPicture(4, 4);
+	struct Case {
+		int depth, cmapColors;
+	};
+	const Case cases[] = {{9, 512}, {11, 2048}, {10, 1030}};
+	for (const Case &c : cases) {
+		Decoded d;
+		decode<Graphics::PBMDecoder>(
+		    makeForm("PBM ", {{"BMHD", bmhd(4, 4, c.depth, 0)}, {"CMAP", palette(c.cmapColors)}, {"BODY", pixels}}), d);
+		ASSERT_TRUE(d.ok) << c.depth;
+		const int colors = 1 << c.depth;
+		const Bytes want = palette(c.cmapColors);
+		EXPECT_EQ(Bytes(want.begin(), want.begin() + 3 * colors), Bytes(d.colors, d.colors + 3 * colors)) << c.depth;
+		EXPECT_EQ(pixels[5], d.pixel(1, 1)) << c.depth;
+	}
+	Decoded d;
+	decode<Graphics::PBMDecoder>(makeForm("PBM ", {{"BMHD", bmhd(4, 4, 24, 0)}, {"BODY", pixels}}), d);
+	ASSERT_TRUE(d.ok);
+	EXPECT_EQ(Bytes(3 * 256, 0), Bytes(d.colors, d.colors + 3 * 256));
+}
+
 TEST(IFFImageTest, ILBMWithAShortBodyLeavesTheRestBlack) {
 	const int w = 16, h = 4, depth = 2;
 	Bytes pixels;

@@ -139,9 +139,6 @@ TEST(BMPDecoderTest, RefusesWhatItDoesNotDecode) {
 	f[23] = f[24] = f[25] = 0xFF;  // height -2: stored top-down, low 16 bits 65534
 	cases.push_back({"negative height", f});
 	f = good;
-	f[10] = 0xF0;  // pixel data offset past the end
-	cases.push_back({"data offset past the end", f});
-	f = good;
 	f[22] = 0;  // height 0
 	cases.push_back({"height 0", f});
 
@@ -182,6 +179,38 @@ TEST(BMPDecoderTest, TruncatedFilesAreReadWithTheMissingBytesAsZero) {
 			EXPECT_EQ(lost ? 0 : rgb565(rgb[x]), pixel(*s, x, 0)) << c.what << " top " << x;
 		}
 	}
+}
+
+// A file cut inside its header still names its size and depth: every
+// missing byte, the pixels included, reads as 0, so the picture is black.
+TEST(BMPDecoderTest, AFileCutInsideItsHeaderGivesABlackPicture) {
+	TestSystem sys;
+	const std::vector<byte> good = makeBMP(3, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x808080, 0x102030});
+	// 30 bytes hold the signature, the file size, the pixel offset (54), the
+	// width, the height, the planes and the 24 bits per pixel.
+	const size_t cuts[] = {30, 40, 53};
+	for (size_t cut : cuts) {
+		uint32 endPos = 99;
+		SurfacePtr s = decode(std::vector<byte>(good.begin(), good.begin() + cut), &endPos);
+		ASSERT_TRUE(s) << cut;
+		EXPECT_EQ(3, s->w) << cut;
+		EXPECT_EQ(2, s->h) << cut;
+		EXPECT_EQ(0u, endPos) << cut;
+		for (int y = 0; y < 2; y++)
+			for (int x = 0; x < 3; x++)
+				EXPECT_EQ(0, pixel(*s, x, y)) << cut << " at " << x << "," << y;
+	}
+	// So does a whole file whose pixels would start past its end.
+	std::vector<byte> far = good;
+	far[10] = 0xF0;
+	far[13] = 0x7F;
+	SurfacePtr s = decode(far);
+	ASSERT_TRUE(s);
+	EXPECT_EQ(3, s->w);
+	EXPECT_EQ(2, s->h);
+	for (int y = 0; y < 2; y++)
+		for (int x = 0; x < 3; x++)
+			EXPECT_EQ(0, pixel(*s, x, y)) << "offset past the end at " << x << "," << y;
 }
 
 TEST(BMPDecoderTest, ValidityLooksAtSignatureAndFileSizeOnly) {

@@ -206,4 +206,26 @@ TEST(SurfaceDeathTest, FatalErrors) {
 	EXPECT_DEATH(o.s.fillRect(bad, 1), "isValidRect");
 }
 
+// The rectangle's own check reports a rectangle whose sides are swapped, in
+// its own words and from its own source.
+TEST(SurfaceDeathTest, AnInvalidFillRectangleIsReportedByTheRectanglesCheck) {
+	OwnedSurface o(4, 4, 1);
+	struct Case {
+		const char *what;
+		int16 top, left, bottom, right;
+	};
+	const Case cases[] = {{"right before left", 0, 3, 2, 1}, {"bottom above top", 3, 0, 1, 2}};
+	for (const Case &c : cases) {
+		Common::Rect bad;
+		bad.top = c.top;
+		bad.left = c.left;
+		bad.bottom = c.bottom;
+		bad.right = c.right;
+		EXPECT_DEATH(o.s.fillRect(bad, 1), "Assertion failed isValidRect\\(\\) \\([^)]*common/rect") << c.what;
+	}
+	// A surface too wide for a rectangle's 16-bit sides fails the same check.
+	OwnedSurface wide(40000, 1, 1);
+	EXPECT_DEATH(wide.s.fillRect(Common::Rect(0, 0, 1, 1), 1), "Assertion failed isValidRect\\(\\) \\([^)]*common/rect");
+}
+
 } // namespace

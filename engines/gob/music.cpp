@@ -266,6 +266,9 @@ int Adlib::readSamples(int16 *buffer, const int numSamples) {
 	if (_starting) {
 		memset(buffer, 0, numSamples * sizeof(int16));
 		nextEvent();
+		// The first read can already meet the end of the events.
+		if (_ended)
+			endRun();
 		return numSamples;
 	}
 	int16 *out = buffer;
@@ -290,21 +293,26 @@ int Adlib::readSamples(int16 *buffer, const int numSamples) {
 			_wait = 1;
 		}
 	}
-	if (_ended) {
-		_starting = true;
-		_ended = false;
-		_pos = eventStart();
-		_wait = 0;
-		if (_stopped || _repeat == 0) {
-			_playing = false;
-		} else {
-			if (_repeat > 0)
-				_repeat--;
-			resetChip();
-			loadInstruments();
-		}
-	}
+	if (_ended)
+		endRun();
 	return numSamples;
+}
+
+void Adlib::endRun() {
+	_starting = true;
+	_ended = false;
+	_pos = eventStart();
+	_wait = 0;
+	// Music without events ends here, whatever its repeats: played again
+	// it would stay silent for ever.
+	if (_stopped || _repeat == 0 || _pos >= _dataSize) {
+		_playing = false;
+	} else {
+		if (_repeat > 0)
+			_repeat--;
+		resetChip();
+		loadInstruments();
+	}
 }
 
 void Adlib::loadData(byte *data, uint32 size, int16 slot) {
@@ -315,12 +323,12 @@ void Adlib::loadData(byte *data, uint32 size, int16 slot) {
 	_dataSize = data ? size : 0;
 	_slot = slot;
 	_ownsData = false;
-	// Only the instruments the data holds count.
+	// The events start behind every instrument the header counts; music
+	// that counts more than it holds has no events at all, and only the
+	// instruments it holds are loaded.
 	_instruments = size >= kHeaderSize ? data[1] + 1 : 0;
-	if ((uint32)_instruments * kInstrumentSize + kHeaderSize > _dataSize) {
+	if ((uint32)_instruments * kInstrumentSize + kHeaderSize > _dataSize)
 		warning("Adlib: the data lists %d instruments, %u bytes hold fewer", _instruments, _dataSize);
-		_instruments = _dataSize > kHeaderSize ? (int)((_dataSize - kHeaderSize) / kInstrumentSize) : 0;
-	}
 	_stopped = false;
 	resetChip();
 	loadInstruments();

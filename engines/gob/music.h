@@ -57,6 +57,8 @@ private:
 	void setVoiceVolume(int voice, byte volume);
 	void setNote(int voice, int value, bool keyOn, bool bend);
 	void nextEvent();
+	// After the last event: plays the music again or ends it.
+	void endRun();
 	// The next byte of the data; past its end the music ends.
 	byte fetch();
 	uint32 eventStart() const;

@@ -255,12 +255,12 @@ TEST_F(CineSaveTest, AShortDirectoryReplacesOnlyTheNamesItHolds) {
 		for (int i = c.replaced; i < Cine::kNumSaveSlots; ++i) {
 			if (i * 20 < (int)c.size)
 				continue; // a name cut by the file's end
-			char old[8];
+			char old[16];
 			snprintf(old, sizeof(old), "old%d", i);
 			EXPECT_STREQ(old, Cine::currentSaveName[i]) << c.what << ": slot " << i;
 		}
 		for (int i = 0; i < c.replaced; ++i) {
-			char typed[8];
+			char typed[16];
 			snprintf(typed, sizeof(typed), "new%d", i);
 			EXPECT_STREQ(typed, Cine::currentSaveName[i]) << c.what << ": slot " << i;
 		}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/gob/dataio.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -18,6 +19,7 @@
 #include "test/support/test_system.h"
 
 #include <string.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -223,6 +225,40 @@ TEST_F(GobImdTest, AJumpContinuesAtItsFrameAndOneToItselfEndsTheVideo) {
 	// With no sound it is reached by reading the frames before it.
 	player().seekImdFrame(player()._imd, 2, 0, true);
 	EXPECT_EQ(3, back(1, 0));
+}
+
+TEST_F(GobImdTest, AnEndMarkersLongSkipGoesForwardEvenPastTwoGigabytes) {
+	// 0xFFF3 with a length of 0xFFFFFFFA: the bytes skipped lie past the end
+	// of the file, never 6 bytes back on the marker itself.
+	const Bytes endSkip = { 0xF3, 0xFF, 0xFA, 0xFF, 0xFF, 0xFF };
+	ImdVideo v;
+	v.width = 2;
+	v.height = 1;
+	v.frames = { join({ endSkip, imdPicture(2, { 5, 5 }) }), imdPicture(2, { 6, 6 }) };
+	_rig.game->writeFile("skip.imd", writeImd(v));
+	ASSERT_EQ(1, player().openImd("skip.imd", -1, -1, 0, 0));
+	Gob::ImdFile *imd = player()._imd;
+	const int32 marker = imd->firstFrameOffset;
+	EXPECT_EQ(0x8000, player().readFrame(imd, 0));
+	EXPECT_GE(_rig.engine->_dataIO->getDataPos(imd->handle), marker + 6);
+	player().closeImd();
+
+	// Where a jump arrives an end marker lets the frame go on: a skip back
+	// onto the marker would read it for ever.
+	ImdVideo jump = v;
+	jump.frames = { imdPicture(2, { 1, 1 }), imdJump(2), join({ endSkip, imdPicture(2, { 5, 5 }) }),
+	                imdPicture(2, { 6, 6 }) };
+	_rig.game->writeFile("skipjump.imd", writeImd(jump));
+	ASSERT_EQ(1, player().openImd("skipjump.imd", -1, -1, 0, 0));
+	imd = player()._imd;
+	player().readFrame(imd, 0);
+	EXPECT_EXIT(
+	    {
+		    alarm(5);
+		    player().readFrame(imd, 1);
+		    exit(0);
+	    },
+	    ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GobImdTest, AnEndMarkerWhereAJumpArrivesDropsTheRectangleFlagsAsWell) {

@@ -318,6 +318,24 @@ TEST_F(GobVideoTest, AFontFileCutShortKeepsTheGlyphsItHoldsAndSaysSo) {
 	EXPECT_EQ(nullptr, font->glyphOf('B'));
 }
 
+TEST_F(GobVideoTest, AWideFontsLetterIsDrawnWhenTheRowsItReadsAreInTheFile) {
+	// 24 pixels wide: glyphs of 3 x 2 bytes, of which the letter drawer reads
+	// 2 per row. The file ends 4 bytes into glyph B: every byte drawn is there.
+	byte *data = new byte[14]{ 24, 2, 'A', 'B', 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0x80, 0x01 };
+	std::unique_ptr<Gob::Font> font(Gob::Font::fromLetFile(data, 14));
+	ASSERT_NE(nullptr, font);
+	EXPECT_EQ(font->glyphs + 6, font->glyphOf('B'));
+	Gob::SurfaceDesc *s = surface(24, 2);
+	memset(s->_vidMem, 9, 48);
+	video().drawLetter('B', 0, 0, font.get(), 0, 5, 6, s);
+	std::string rows[2];
+	for (int y = 0; y < 2; y++)
+		for (int x = 0; x < 24; x++)
+			rows[y] += (char)('0' + at(s, x, y));
+	EXPECT_EQ("555555555555555566666666", rows[0]);
+	EXPECT_EQ("566666666666666566666666", rows[1]);
+}
+
 TEST_F(GobVideoTest, PackedSpritesOfEveryPackingDrawTheirPixels) {
 	Bytes pixels(24 * 10);
 	for (size_t i = 0; i < pixels.size(); i++)

@@ -80,7 +80,10 @@ uint32 readBytes(DataIO &io, int16 handle, byte *dest, uint32 size) {
 }
 
 void skipBytes(DataIO &io, int16 handle, uint32 size) {
-	io.seekData(handle, (int32)size, SEEK_CUR);
+	// A skip always goes forward, however long: past the end of the file
+	// nothing more is read.
+	const int64 target = (int64)io.getDataPos(handle) + size;
+	io.seekData(handle, (int32)MIN<int64>(target, 0x7FFFFFFF), SEEK_SET);
 }
 
 // A surface's pixel writes, clipped to it: the frame data of a damaged

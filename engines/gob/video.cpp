@@ -140,8 +140,10 @@ Font::~Font() {
 const byte *Font::glyphOf(uint16 code) const {
 	if (glyphHeight <= 0)
 		return 0;
+	// The letter drawer reads 1 or 2 bytes a row, whatever glyphSize says:
+	// those are the bytes that have to lie in the file.
 	const uint32 rowBytes = glyphWidth > 8 ? 2 : 1;
-	const uint32 needed = MAX<uint32>(glyphSize, rowBytes * glyphHeight);
+	const uint32 needed = rowBytes * glyphHeight;
 	const byte *const end = _data + _size;
 	const byte *glyph = 0;
 	if (lastChar != 0) {

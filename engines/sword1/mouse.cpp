@@ -267,22 +267,22 @@ void Mouse::composePointer(uint32 ptrId, uint32 luggageId) {
 			byte *dest = pixels + (height - lugHeight) * width + (width - lugWidth);
 			for (uint16 r = 0; r < lugHeight; r++)
 				for (uint16 c = 0; c < lugWidth; c++)
-					if (lug[r * lugWidth + c])
-						dest[r * width + c] = lug[r * lugWidth + c];
+					if (lug[(size_t)r * lugWidth + c])
+						dest[(size_t)r * width + c] = lug[(size_t)r * lugWidth + c];
 		}
 		for (uint16 f = 1; f < frames; f++)
-			memcpy(pixels + f * frameSize, pixels, frameSize);
+			memcpy(pixels + (size_t)f * frameSize, pixels, frameSize);
 	}
 	if (luggage)
 		_resMan->release(luggageId);
 	const byte *ptr = (const byte *)_resMan->fetchRes(ptrId) + POINTER_HEADER_SIZE;
 	for (uint16 f = 0; f < frames; f++) {
-		const byte *src = ptr + f * ptrWidth * ptrHeight;
-		byte *dest = pixels + f * frameSize;
+		const byte *src = ptr + (size_t)f * ptrWidth * ptrHeight;
+		byte *dest = pixels + (size_t)f * frameSize;
 		for (uint16 r = 0; r < ptrHeight; r++)
 			for (uint16 c = 0; c < ptrWidth; c++)
-				if (src[r * ptrWidth + c])
-					dest[r * width + c] = src[r * ptrWidth + c];
+				if (src[(size_t)r * ptrWidth + c])
+					dest[(size_t)r * width + c] = src[(size_t)r * ptrWidth + c];
 	}
 	_resMan->release(ptrId);
 }

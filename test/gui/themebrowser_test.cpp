@@ -59,6 +59,23 @@ TEST_F(ThemeBrowserTest, WithoutThemeDirectoriesTheBuiltInAndTheShippedThemesAre
 	EXPECT_TRUE(drewTextContaining("Select a Theme"));
 }
 
+// The browser offers what the player configured and what lies in the folder
+// it runs from, nothing else: with no theme path and no extra path, an empty
+// current folder leaves the built-in theme alone, and a theme put there comes
+// right after it.
+TEST_F(ThemeBrowserTest, WithoutThemeDirectoriesOnlyTheBuiltInThemeAndTheCurrentFolderAreListed) {
+	const fs::path before = fs::current_path();
+	tree.dir("here");
+	fs::current_path(tree.path("here"));
+	const std::vector<std::string> alone = listing();
+	tree.file("here/local.ini", themeIni("Local Look"));
+	const std::vector<std::string> withLocal = listing();
+	fs::current_path(before);
+
+	EXPECT_EQ(std::vector<std::string>({ "Classic (Builtin) (Classic (Builtin))" }), alone);
+	EXPECT_EQ(std::vector<std::string>({ "Classic (Builtin) (Classic (Builtin))", "Local Look (local)" }), withLocal);
+}
+
 TEST_F(ThemeBrowserTest, ThemesComeInScanOrderNamedByTheirConfigurationOnceEach) {
 	tree.file("themes/zebra.ini", themeIni("Zebra Look"));
 	tree.file("themes/plain.ini", themeIni(nullptr));          // listed under its file name

@@ -47,15 +47,15 @@ protected:
 	Common::Point choose;
 };
 
-TEST_F(ThemeBrowserTest, WithoutThemeDirectoriesTheBuiltInAndTheShippedThemesAreListed) {
+TEST_F(ThemeBrowserTest, WithoutThemeDirectoriesTheBuiltInThemeIsListedAndChosen) {
 	GUI::ThemeBrowser dlg;
 	key(Common::KEYCODE_DOWN);
 	click(choose);
 	EXPECT_EQ(1, dlg.runModal());
 	EXPECT_EQ("Classic (Builtin)", std::string(dlg.getChosenTheme().c_str()));
-	// The program's own modern theme, from the folder it ships in.
-	ASSERT_EQ(2u, dlg.themes().size());
-	EXPECT_EQ("modern", std::string(dlg.themes()[1].file.c_str()));
+	// The program's own folders are not scanned: a shipped theme is reached
+	// through the theme path.
+	ASSERT_EQ(1u, dlg.themes().size());
 	EXPECT_TRUE(drewTextContaining("Select a Theme"));
 }
 

@@ -207,6 +207,21 @@ TEST_F(SystemTest, NormalEndDeletesTheLogsAtTheDefaultLevel) {
 	EXPECT_NE(std::string::npos, readFile(dir + "/registry.txt").find("ControlPanel\\BackLight\\BatteryTimeout=30"));
 }
 
+// The player's confirmed Quit action (and an engine's answer to a quit
+// event) ends the program through quit while the driver still runs: that is
+// a normal end too, and leaves no logs behind at the default level.
+TEST_F(SystemTest, QuitDuringTheRunDeletesTheLogsAtTheDefaultLevel) {
+	EXPECT_EXIT(
+	    {
+		    startAsProgram();
+		    gDebugLevel = -1;
+		    sys->quit();
+	    },
+	    ::testing::ExitedWithCode(0), "");
+	EXPECT_FALSE(exists(dir + "/zivezez_stdout.txt"));
+	EXPECT_FALSE(exists(dir + "/zivezez_stderr.txt"));
+}
+
 TEST_F(SystemTest, LogsStayWithADebugLevel) {
 	EXPECT_EXIT(
 	    {

@@ -193,23 +193,9 @@ TEST_F(SystemTest, ScreenshotReportsFailure) {
 	EXPECT_FALSE(sys->saveScreenshot((dir + "/no/such/folder/shot.bmp").c_str()));
 }
 
-TEST_F(SystemTest, NormalEndDeletesTheLogsAtTheDefaultLevel) {
-	EXPECT_EXIT(
-	    {
-		    startAsProgram();
-		    gDebugLevel = -1;
-		    OSystem_WINCE3::_endingNormally = true;
-		    sys->quit();
-	    },
-	    ::testing::ExitedWithCode(0), "");
-	EXPECT_FALSE(exists(dir + "/zivezez_stdout.txt"));
-	EXPECT_FALSE(exists(dir + "/zivezez_stderr.txt"));
-	EXPECT_NE(std::string::npos, readFile(dir + "/registry.txt").find("ControlPanel\\BackLight\\BatteryTimeout=30"));
-}
-
-// The player's confirmed Quit action (and an engine's answer to a quit
-// event) ends the program through quit while the driver still runs: that is
-// a normal end too, and leaves no logs behind at the default level.
+// Every quit but a fatal error's is a normal end: the driver's return, the
+// player's confirmed Quit action and an engine's answer to a quit event all
+// leave no logs behind at the default level.
 TEST_F(SystemTest, QuitDuringTheRunDeletesTheLogsAtTheDefaultLevel) {
 	EXPECT_EXIT(
 	    {
@@ -220,6 +206,7 @@ TEST_F(SystemTest, QuitDuringTheRunDeletesTheLogsAtTheDefaultLevel) {
 	    ::testing::ExitedWithCode(0), "");
 	EXPECT_FALSE(exists(dir + "/zivezez_stdout.txt"));
 	EXPECT_FALSE(exists(dir + "/zivezez_stderr.txt"));
+	EXPECT_NE(std::string::npos, readFile(dir + "/registry.txt").find("ControlPanel\\BackLight\\BatteryTimeout=30"));
 }
 
 TEST_F(SystemTest, LogsStayWithADebugLevel) {
@@ -227,7 +214,6 @@ TEST_F(SystemTest, LogsStayWithADebugLevel) {
 	    {
 		    startAsProgram();
 		    gDebugLevel = 1;
-		    OSystem_WINCE3::_endingNormally = true;
 		    sys->quit();
 	    },
 	    ::testing::ExitedWithCode(0), "");

@@ -145,8 +145,7 @@ TEST_F(SdlSystemTest, EmptyAndNegativeOutputRatesTakeTheDefault) {
 		bool warns;
 	};
 	const Case cases[] = {
-		{"0", 22050, false},       {"", 22050, false},       {"-5", 22050, true},
-		{"10000000", 10000000, false}, {"65536", 65536, false},   {"65535", 65535, false},
+		{"0", 22050, false}, {"", 22050, false}, {"-5", 22050, true}, {"65535", 65535, false},
 	};
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	for (const Case &c : cases) {

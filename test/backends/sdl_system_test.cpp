@@ -117,6 +117,10 @@ TEST_F(SdlSystemTest, AudioBufferStaysBelow100msAtTheConfiguredRate) {
 	const Case cases[] = {
 		{nullptr, 22050, 2048}, {"0", 22050, 2048}, {"-5", 22050, 2048},
 		{"8000", 8000, 512},    {"11025", 11025, 1024}, {"44100", 44100, 4096},
+		// A rate above what the rate converters take is still the rate the
+		// user chose: SDL is asked for it, and the mixer refuses, stream by
+		// stream and in the converters' words, only what it cannot convert.
+		{"65536", 65536, 4096}, {"96000", 96000, 8192},
 	};
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	for (const Case &c : cases) {
@@ -129,8 +133,14 @@ TEST_F(SdlSystemTest, AudioBufferStaysBelow100msAtTheConfiguredRate) {
 		// The output the start opened for the mixer makes way for the probe.
 		SDL_CloseAudio();
 		AudioProbe probe;
-		ASSERT_TRUE(sys->setSoundCallback(probeCallback, &probe));
+		testing::internal::CaptureStderr();
+		const bool opened = sys->setSoundCallback(probeCallback, &probe);
+		const std::string err = testing::internal::GetCapturedStderr();
+		ASSERT_TRUE(opened) << err;
 		EXPECT_EQ(c.expectedRate, sys->getOutputSampleRate());
+		if (c.expectedRate != 22050) {
+			EXPECT_EQ(std::string::npos, err.find("Output rate")) << err;
+		}
 		ASSERT_TRUE(probe.called.waitFor(1));
 		SDL_CloseAudio();
 		EXPECT_EQ(c.frames * 4, probe.len.load());
@@ -165,35 +175,6 @@ TEST_F(SdlSystemTest, EmptyAndNegativeOutputRatesTakeTheDefault) {
 		} else {
 			EXPECT_EQ(std::string::npos, err.find("Output rate")) << err;
 		}
-	}
-	conf.removeKey("output_rate", Common::ConfigManager::kApplicationDomain);
-}
-
-// A rate above what the rate converters take is still the rate the user
-// chose: SDL is asked for it, and the mixer refuses, stream by stream and in
-// the converters' words, only what it cannot convert to it.
-TEST_F(SdlSystemTest, ConfiguredOutputRateAboveTheConvertersLimitIsAskedForAsWritten) {
-	struct Case {
-		const char *rate;
-		int expectedRate;
-		int frames;
-	};
-	const Case cases[] = {{"65536", 65536, 4096}, {"96000", 96000, 8192}};
-	Common::ConfigManager &conf = Common::ConfigManager::instance();
-	for (const Case &c : cases) {
-		SCOPED_TRACE(c.rate);
-		conf.set("output_rate", c.rate, Common::ConfigManager::kApplicationDomain);
-		SDL_CloseAudio();
-		AudioProbe probe;
-		testing::internal::CaptureStderr();
-		const bool opened = sys->setSoundCallback(probeCallback, &probe);
-		const std::string err = testing::internal::GetCapturedStderr();
-		ASSERT_TRUE(opened) << err;
-		EXPECT_EQ(c.expectedRate, sys->getOutputSampleRate());
-		EXPECT_EQ(std::string::npos, err.find("Output rate")) << err;
-		ASSERT_TRUE(probe.called.waitFor(1));
-		SDL_CloseAudio();
-		EXPECT_EQ(c.frames * 4, probe.len.load());
 	}
 	conf.removeKey("output_rate", Common::ConfigManager::kApplicationDomain);
 }

@@ -155,7 +155,7 @@ TEST(WaveTest, RefusedFilesWarn) {
 		f.type = 2;
 		f.bits = 4;
 		f.blockAlign = 0;
-		cases.push_back({"ADPCM without blocks", wavFile(f, data), "getWavInfo: blockAlign is invalid", 2});
+		cases.push_back({"ADPCM without blocks", wavFile(f, data), "ADPCMInputStream(): blockAlign isn't specifiled for MS ADPCM", 2});
 	}
 	{
 		// The RIFF data ends after a LIST chunk; bytes after it do not count.

@@ -185,6 +185,33 @@ TEST(Stream, MemoryReaderShortReadsAndXor) {
 	EXPECT_FALSE(s.ioFailed());
 }
 
+TEST(Stream, MemoryAndWindowReadersGiveLinesAgainAfterAShortReadAndASeekBack) {
+	// Reading a buffer to its end and going back to its start is ordinary
+	// use of a memory stream (a header looked at whole, then its text lines):
+	// the short read at the end is no failure of the stream, so the lines are
+	// all there afterwards.
+	const Bytes text = {'a', 'b', '\n', 'c', 'd', '\n'};
+	const std::pair<const char *, StreamUnderTest (*)(const Bytes &)> kinds[] = {
+		{"memory", makeMemory},
+		{"window", makeWindow},
+	};
+	for (const auto &kind : kinds) {
+		SCOPED_TRACE(kind.first);
+		StreamUnderTest s = kind.second(text);
+		uint8_t whole[16];
+		EXPECT_EQ(s.stream->read(whole, sizeof(whole)), text.size());
+		EXPECT_TRUE(s.stream->eos());
+		EXPECT_FALSE(s.stream->ioFailed());
+		s.stream->seek(0, SEEK_SET);
+		char line[16];
+		for (const char *expected : {"ab", "cd"}) {
+			const char *got = s.stream->readLine(line, sizeof(line));
+			EXPECT_STREQ(got ? got : "<no line>", expected);
+		}
+		EXPECT_EQ(s.stream->readLine(line, sizeof(line)), nullptr);
+	}
+}
+
 TEST(Stream, WindowLetsThroughItsBytesOnly) {
 	const uint8_t data[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 	Common::MemoryReadStream parent(data, 10);

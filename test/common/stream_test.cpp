@@ -142,6 +142,8 @@ TEST(Stream, SeeksStayInsideTheBufferOrWindow) {
 		{{-1, SEEK_END, 10, true, true}},
 		{{11, SEEK_END, 0, false, true}},
 		{{0x7FFFFFFF, SEEK_CUR, 10, true, true}},
+		// A seek that lands inside again clears the failure of one that did not.
+		{{11, SEEK_SET, 10, true, true}, {2, SEEK_END, 8, false, false}},
 	};
 	Bytes data = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
 	for (size_t i = 0; i < sequences.size(); i++) {
@@ -187,9 +189,9 @@ TEST(Stream, MemoryReaderShortReadsAndXor) {
 
 TEST(Stream, MemoryAndWindowReadersGiveLinesAgainAfterAShortReadAndASeekBack) {
 	// Reading a buffer to its end and going back to its start is ordinary
-	// use of a memory stream (a header looked at whole, then its text lines):
-	// the short read at the end is no failure of the stream, so the lines are
-	// all there afterwards.
+	// use of a memory stream (a header looked at whole, then its text lines).
+	// The cut read is reported, so that loaders can refuse truncated data,
+	// but the seek back starts afresh: the lines are all there afterwards.
 	const Bytes text = {'a', 'b', '\n', 'c', 'd', '\n'};
 	const std::pair<const char *, StreamUnderTest (*)(const Bytes &)> kinds[] = {
 		{"memory", makeMemory},
@@ -201,8 +203,9 @@ TEST(Stream, MemoryAndWindowReadersGiveLinesAgainAfterAShortReadAndASeekBack) {
 		uint8_t whole[16];
 		EXPECT_EQ(s.stream->read(whole, sizeof(whole)), text.size());
 		EXPECT_TRUE(s.stream->eos());
-		EXPECT_FALSE(s.stream->ioFailed());
+		EXPECT_TRUE(s.stream->ioFailed());
 		s.stream->seek(0, SEEK_SET);
+		EXPECT_FALSE(s.stream->ioFailed());
 		char line[16];
 		for (const char *expected : {"ab", "cd"}) {
 			const char *got = s.stream->readLine(line, sizeof(line));

@@ -257,6 +257,45 @@ TEST(Bdf, RowBufferSizedFromTheHeader) {
 	EXPECT_NE(messages.find("Error reading font header"), std::string::npos) << messages;
 }
 
+// Fonts made for many scripts count every glyph in CHARS, also the ones
+// beyond code 255 that are skipped: the row buffer sized from that count is
+// large, but such a font loads with the glyphs of codes 0 to 255 and gives
+// the unused rows back.
+TEST(Bdf, FontCountingManyGlyphsBeyondTheCodesReadLoads) {
+	struct Case {
+		int claimed;       // the CHARS line
+		const char *box;   // FONTBOUNDINGBOX
+	};
+	const Case cases[] = {
+		{5000, "8 16 0 -2"},    // 80,000 words claimed
+		{20000, "6 4 0 -1"},    // 80,000 words claimed
+		{57000, "16 16 0 -2"},  // 912,000 words claimed
+		{70000, "16 16 0 -2"},  // more glyphs than 16 bits count
+	};
+	for (const Case &c : cases) {
+		std::vector<Glyph> glyphs = {
+			{65, 6, 6, 4, 0, -1, {"3C", "44", "7C", "44"}},
+			{66, 6, 6, 4, 0, -1, {"78", "7C", "44", "78"}},
+			{0x4E00, 6, 6, 4, 0, -1, {"FC", "FC", "FC", "FC"}},   // beyond 255: skipped
+		};
+		std::string text = bdf(std::string("FONTBOUNDINGBOX ") + c.box + "\nFONT_ASCENT 3\nFONT_DESCENT 1\n", glyphs);
+		const std::string real = "CHARS 3\n";
+		text.replace(text.find(real), real.size(), "CHARS " + std::to_string(c.claimed) + "\n");
+
+		testing::internal::CaptureStderr();
+		LoadedFontData *data = load(text);
+		const std::string messages = testing::internal::GetCapturedStderr();
+		ASSERT_NE(data, nullptr) << c.claimed << " " << messages;
+		EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
+		EXPECT_EQ(data->firstcode, 65) << c.claimed;
+		EXPECT_EQ(data->count, 2) << c.claimed;
+		EXPECT_EQ(data->bitscount, 8) << c.claimed;    // shrunk to the rows used
+		EXPECT_EQ(data->bits[0], 0x3C00) << c.claimed;
+		EXPECT_EQ(data->bits[4], 0x7800) << c.claimed;
+		Graphics::releaseLoadedFontData(data);
+	}
+}
+
 TEST(Bdf, LineReading) {
 	Stream s("\r\nCOMMENT skipped\n\nabc\r\n" + std::string(300, 'x') + "\nlast");
 	char buffer[256];

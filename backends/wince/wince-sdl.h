@@ -128,10 +128,6 @@ public:
 	// Orientation chosen through the toolbar's "Orientation" item.
 	int _pendingOrientation;
 
-	// Set by the program's entry when programMain returned: only such an end
-	// deletes the log files (a fatal error keeps them).
-	static bool _endingNormally;
-
 	CEGUI::ToolbarHandler *toolbar() { return _toolbar; }
 
 	// Standard output and error reopened as "zivezez_stdout.txt" and

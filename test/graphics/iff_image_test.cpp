@@ -343,8 +343,8 @@ TEST(IFFImageTest, DamagedOrUnsupportedInputGivesNoPicture) {
 	    {"input ends inside the FORM", false, truncated},
 	    {"chunk reaching past the FORM", false, lyingForm},
 	    {"run cut by the end of BODY", false, cutRun},
-	    {"picture far larger than the file", false, makeForm("PBM ", {{"BMHD", bmhd(60000, 60000, 8, 1)}, {"BODY", {0x81, 0}}})},
-	    {"deep ILBM far larger than the file", true, makeForm("ILBM", {{"BMHD", bmhd(65535, 65535, 31, 1)}, {"BODY", {0}}})},
+	    {"picture beyond 4096 x 4096", false, makeForm("PBM ", {{"BMHD", bmhd(60000, 60000, 8, 1)}, {"BODY", {0x81, 0}}})},
+	    {"deep ILBM beyond 4096 x 4096", true, makeForm("ILBM", {{"BMHD", bmhd(65535, 65535, 31, 1)}, {"BODY", {0}}})},
 	};
 	for (const Case &c : cases) {
 		Decoded d;

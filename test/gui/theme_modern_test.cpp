@@ -721,6 +721,20 @@ struct ModernTheme {
 	}
 };
 
+// Our own theme, set up and shown on the overlay.
+struct ShownModernTheme {
+	ModernTheme setup;
+	TestSystem &sys = testSystem();
+	Probe theme{&sys, "modern"};
+	// False when the theme could not be set up.
+	bool show() {
+		if (!theme.init())
+			return false;
+		theme.enable();
+		return true;
+	}
+};
+
 TEST(ThemeModernFiles, OurThemeLoadsFromTheThemePath) {
 	ModernTheme setup;
 	TestSystem &sys = testSystem();
@@ -757,11 +771,9 @@ TEST(ThemeModernFiles, OurThemeLoadsFromTheThemePath) {
 }
 
 TEST(ThemeModernPrimitives, DialogsAndButtons) {
-	ModernTheme setup;
-	TestSystem &sys = testSystem();
-	Probe theme(&sys, "modern");
-	ASSERT_TRUE(theme.init());
-	theme.enable();
+	ShownModernTheme shown;
+	ASSERT_TRUE(shown.show());
+	Probe &theme = shown.theme;
 
 	const Common::Rect main(0, 0, 640, 480);
 	theme.drawDialogBackground(main, Theme::kHintMainDialog, Theme::kStateEnabled);
@@ -819,11 +831,10 @@ TEST(ThemeModernPrimitives, DialogsAndButtons) {
 }
 
 TEST(ThemeModernPrimitives, WidgetsSlidersAndTabs) {
-	ModernTheme setup;
-	TestSystem &sys = testSystem();
-	Probe theme(&sys, "modern");
-	ASSERT_TRUE(theme.init());
-	theme.enable();
+	ShownModernTheme shown;
+	ASSERT_TRUE(shown.show());
+	TestSystem &sys = shown.sys;
+	Probe &theme = shown.theme;
 
 	// kBackgroundNone is drawn like a plain background.
 	theme.drawWidgetBackground(Common::Rect(20, 20, 120, 60), 0, Theme::kBackgroundNone, Theme::kStateEnabled);
@@ -872,11 +883,9 @@ TEST(ThemeModernPrimitives, WidgetsSlidersAndTabs) {
 // A tab row of no height with no active tab leaves the whole widget to the
 // page: it starts at the widget's top, in the active tab's first colour.
 TEST(ThemeModernPrimitives, TabsOfNoHeightWithoutAnActiveTabArePageOnly) {
-	ModernTheme setup;
-	TestSystem &sys = testSystem();
-	Probe theme(&sys, "modern");
-	ASSERT_TRUE(theme.init());
-	theme.enable();
+	ShownModernTheme shown;
+	ASSERT_TRUE(shown.show());
+	Probe &theme = shown.theme;
 
 	const Common::Rect r(20, 200, 300, 400);
 	const Common::Array<Common::String> noTabs;
@@ -924,11 +933,9 @@ TEST(ThemeModernPrimitives, TabsOfNoHeightWithoutAnActiveTabArePageOnly) {
 // may give, for every primitive and at the screen's edges: drawing stays on
 // the screen, and the background saved for a dialog comes back.
 TEST(ThemeModernPrimitives, WidestShadowMarginsDrawEveryWidget) {
-	ModernTheme setup;
-	TestSystem &sys = testSystem();
-	Probe theme(&sys, "modern");
-	ASSERT_TRUE(theme.init());
-	theme.enable();
+	ShownModernTheme shown;
+	ASSERT_TRUE(shown.show());
+	Probe &theme = shown.theme;
 	theme.setShadowMargins(16383);
 
 	Common::Array<Common::String> tabs;
@@ -957,11 +964,9 @@ TEST(ThemeModernPrimitives, WidestShadowMarginsDrawEveryWidget) {
 }
 
 TEST(ThemeModernPrimitives, ScrollBarsPopUpsAndText) {
-	ModernTheme setup;
-	TestSystem &sys = testSystem();
-	Probe theme(&sys, "modern");
-	ASSERT_TRUE(theme.init());
-	theme.enable();
+	ShownModernTheme shown;
+	ASSERT_TRUE(shown.show());
+	Probe &theme = shown.theme;
 
 	theme.drawDialogBackground(Common::Rect(0, 0, 640, 480), Theme::kHintMainDialog, Theme::kStateEnabled);
 
@@ -1037,11 +1042,9 @@ TEST(ThemeModernPrimitives, ScrollBarsPopUpsAndText) {
 }
 
 TEST(ThemeModernPrimitives, SavedWidgetBackgroundsComeBack) {
-	ModernTheme setup;
-	TestSystem &sys = testSystem();
-	Probe theme(&sys, "modern");
-	ASSERT_TRUE(theme.init());
-	theme.enable();
+	ShownModernTheme shown;
+	ASSERT_TRUE(shown.show());
+	Probe &theme = shown.theme;
 	theme.openDialog(false);
 
 	const Common::Rect field(100, 100, 300, 130);

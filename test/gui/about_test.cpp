@@ -223,6 +223,45 @@ TEST_F(AboutTest, ThemeMarginsBeyondTheScreenAreClamped) {
 	}
 }
 
+// Margins that leave every rectangle the right way round are the theme's
+// choice, however unusual: a text that starts above its usual line, a box
+// larger than the screen (its drawing is cut at the screen's edges) or a
+// text area a little wider than the box. They are used as given, without a
+// warning.
+TEST_F(AboutTest, ThemeMarginsThatKeepTheRectanglesValidAreTakenAsGiven) {
+	struct Case {
+		int xOff, yOff, border;
+	} cases[] = {
+		{3, -4, 10},   // the first line starts 4 pixels higher
+		{3, 250, 10},  // the text starts below the overlay: nothing shows
+		{3, 2, -5},    // the box reaches 5 pixels past every edge
+		{-2, 2, 10},   // the text area reaches 2 pixels past each side
+	};
+	for (auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.xOff << " " << c.yOff << " " << c.border);
+		GUI::LayoutEvaluator *ev = g_gui.evaluator();
+		ev->setVar("aboutXOff", c.xOff);
+		ev->setVar("aboutYOff", c.yOff);
+		ev->setVar("aboutOuterBorder", c.border);
+		testing::internal::CaptureStderr();
+		About dlg;
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(std::string::npos, warnings.find("is out of range")) << warnings;
+		EXPECT_EQ(c.xOff, dlg._textInsetX);
+		EXPECT_EQ(c.yOff, dlg._textOffsetY);
+		EXPECT_EQ(200 - 2 * c.border, dlg.getHeight());
+		EXPECT_EQ((200 - dlg.getHeight()) / 2, dlg._y);
+		EXPECT_EQ((320 - dlg.getWidth()) / 2, dlg._x);
+
+		theme->calls.clear();
+		dlg.drawDialog();
+		const std::vector<gui_test::ThemeCall> texts = theme->callsOf("text");
+		ASSERT_FALSE(texts.empty());
+		EXPECT_EQ(dlg._y + c.yOff, texts[0].r.top);
+		EXPECT_EQ(dlg._x + c.xOff, texts[0].r.left);
+	}
+}
+
 TEST_F(AboutTest, DrawingShowsTheFirstLinesWithTheirStates) {
 	About dlg;
 	click(1, 1);

@@ -179,20 +179,22 @@ TEST_F(AboutTest, AKeyWithACharacterOrAClickCloses) {
 	}
 }
 
-// Margins a theme sets beyond the screen are brought back onto it with a
-// warning: the box stays on the overlay and every line inside the box.
-TEST_F(AboutTest, ThemeMarginsBeyondTheScreenAreClamped) {
+// Margins a theme sets beyond what a rectangle's coordinates hold are cut
+// with a warning; margins that only take the box or its lines off the screen
+// are the theme's and stay as given.
+TEST_F(AboutTest, ThemeMarginsBeyondARectanglesCoordinatesAreCut) {
 	struct Case {
 		int xOff, yOff, border;
 		int insetX, offsetY;  // as used
+		bool warns;
 	} cases[] = {
-		{100000, 5, 10, 150, 5},
-		{-100000, 5, 10, 0, 5},
-		{3, 100000, 10, 3, 200},
-		{3, -100000, 10, 3, 0},
-		{3, 2, 100000, 3, 2},
-		{3, 2, -100000, 3, 2},
-		{200, 2, 90, 70, 2},  // the insets take the whole text width
+		{100000, 5, 10, 8191, 5, true},
+		{-100000, 5, 10, -8191, 5, true},
+		{3, 100000, 10, 3, 8191, true},
+		{3, -100000, 10, 3, -8191, true},
+		{3, 2, 100000, 3, 2, true},
+		{3, 2, -100000, 3, 2, true},
+		{200, 2, 90, 200, 2, false},  // the insets take more than the text width: no line fits
 	};
 	for (auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.xOff << " " << c.yOff << " " << c.border);
@@ -203,22 +205,22 @@ TEST_F(AboutTest, ThemeMarginsBeyondTheScreenAreClamped) {
 		testing::internal::CaptureStderr();
 		About dlg;
 		const std::string warnings = testing::internal::GetCapturedStderr();
-		EXPECT_NE(std::string::npos, warnings.find("is out of range")) << warnings;
+		EXPECT_EQ(c.warns, std::string::npos != warnings.find("is out of range")) << warnings;
 		EXPECT_EQ(c.insetX, dlg._textInsetX);
 		EXPECT_EQ(c.offsetY, dlg._textOffsetY);
-		EXPECT_GE(dlg._x, 0);
-		EXPECT_GE(dlg._y, 0);
-		EXPECT_LE(dlg._x + dlg.getWidth(), 320);
-		EXPECT_LE(dlg._y + dlg.getHeight(), 200);
+		EXPECT_GE(dlg.getWidth(), 0);
+		EXPECT_GE(dlg.getHeight(), 0);
 
 		theme->calls.clear();
 		wait(2000);
 		click(1, 1);
 		dlg.runModal();
 		const Common::Rect box(dlg._x, dlg._y, dlg._x + dlg.getWidth(), dlg._y + dlg.getHeight());
+		// The lines keep the inset from the box's sides, inside it or (a
+		// negative inset) past it.
 		for (const auto &t : theme->callsOf("text")) {
-			EXPECT_GE(t.r.left, box.left) << t.text;
-			EXPECT_LE(t.r.right, box.right) << t.text;
+			EXPECT_GE(t.r.left, box.left + c.insetX) << t.text;
+			EXPECT_LE(t.r.right, box.right - c.insetX) << t.text;
 		}
 	}
 }

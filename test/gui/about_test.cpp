@@ -41,6 +41,13 @@ bool hasLine(const std::vector<std::string> &all, const std::string &line) {
 class AboutTest : public LauncherTestBase {
 protected:
 	void at(uint32 ms) { gui_test::system().setMillis(ms); }
+	// The theme's about-box margins.
+	static void setMargins(int xOff, int yOff, int border) {
+		GUI::LayoutEvaluator *ev = g_gui.evaluator();
+		ev->setVar("aboutXOff", xOff);
+		ev->setVar("aboutYOff", yOff);
+		ev->setVar("aboutOuterBorder", border);
+	}
 };
 
 TEST_F(AboutTest, TheTextNamesTheProgramTheBuildTheFeaturesTheEnginesAndTheTeam) {
@@ -198,10 +205,7 @@ TEST_F(AboutTest, ThemeMarginsBeyondARectanglesCoordinatesAreCut) {
 	};
 	for (auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.xOff << " " << c.yOff << " " << c.border);
-		GUI::LayoutEvaluator *ev = g_gui.evaluator();
-		ev->setVar("aboutXOff", c.xOff);
-		ev->setVar("aboutYOff", c.yOff);
-		ev->setVar("aboutOuterBorder", c.border);
+		setMargins(c.xOff, c.yOff, c.border);
 		testing::internal::CaptureStderr();
 		About dlg;
 		const std::string warnings = testing::internal::GetCapturedStderr();
@@ -241,10 +245,7 @@ TEST_F(AboutTest, ThemeMarginsThatKeepTheRectanglesValidAreTakenAsGiven) {
 	};
 	for (auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.xOff << " " << c.yOff << " " << c.border);
-		GUI::LayoutEvaluator *ev = g_gui.evaluator();
-		ev->setVar("aboutXOff", c.xOff);
-		ev->setVar("aboutYOff", c.yOff);
-		ev->setVar("aboutOuterBorder", c.border);
+		setMargins(c.xOff, c.yOff, c.border);
 		testing::internal::CaptureStderr();
 		About dlg;
 		const std::string warnings = testing::internal::GetCapturedStderr();

@@ -368,6 +368,30 @@ TEST_F(LauncherTest, ADirectoryThatVanishedGivesAMessageAndTheLauncherGoesOn) {
 	EXPECT_TRUE(cfg().getGameDomains().empty());
 }
 
+// The add road cannot go on with a chosen node it cannot list; the launcher
+// stays, and the warning says that the browser gave something that is not a
+// directory, naming it.
+TEST_F(LauncherTest, AChosenDirectoryThatCannotBeListedWarnsThatTheBrowserReturnedNoDirectory) {
+	tree.dir("games/gone");
+	tree.file("games/gone/alpha.dat");
+	cfg().set("browser_lastpath", tree.path("games").c_str(), Common::ConfigManager::kApplicationDomain);
+
+	GUI::LauncherDialog dlg;
+	click(centerOf(dlg, "launcher_addGame_button"));
+	call([&] { fs::remove_all(tree.path("games/gone")); });
+	key(Common::KEYCODE_DOWN);
+	click(browserChoose());
+	escape();
+	click(centerOf(dlg, "launcher_quit_button"));
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(-1, dlg.runModal());
+	const std::string err = testing::internal::GetCapturedStderr();
+	const size_t at = err.find("browser returned a node that is not a directory: '");
+	ASSERT_NE(std::string::npos, at) << err;
+	EXPECT_NE(std::string::npos, err.find("gone", at)) << err;
+	EXPECT_TRUE(cfg().getGameDomains().empty());
+}
+
 TEST_F(LauncherTest, MassAddAsksFirstAndAddsEveryGameOfTheTree) {
 	tree.file("tree/alpha.dat");
 	tree.file("tree/sub/deeper/gamma.dat");

@@ -76,6 +76,7 @@ public:
 	using GUI::EditGameDialog::_globalVolumeOverride;
 	using GUI::EditGameDialog::_langPopUp;
 	using GUI::EditGameDialog::_musicVolumeSlider;
+	using GUI::EditGameDialog::_outputRatePopUp;
 	using GUI::EditGameDialog::_platformPopUp;
 	using GUI::EditGameDialog::_savePathWidget;
 	using GUI::EditGameDialog::_gfxPopUp;
@@ -741,6 +742,44 @@ TEST_F(EditGameTest, SettingsTheGameDoesNotHoldShowTheGlobalOnesItPlaysWith) {
 		});
 		escape();
 		dlg.runModal();
+		modEvents().reset();
+	}
+}
+
+// A setting the game's own domain does not hold is read from that domain,
+// which gives the registered default: not the global value, not an engine's.
+TEST_F(EditGameTest, SettingsTheGameDoesNotHoldShowTheRegisteredDefaults) {
+	cfg().registerDefault("subtitles", false);
+	cfg().registerDefault("talkspeed", 60);
+	cfg().registerDefault("music_volume", 192);
+	struct Case {
+		const char *what;
+		const char *gameid;
+		bool globalValues;
+	} const cases[] = {
+		{ "the global values are set", "alpha", true },
+		{ "the engine has defaults of its own", "gamma", false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		cfg().set("gameid", c.gameid, "game");
+		if (c.globalValues) {
+			cfg().set("subtitles", true, kApp);
+			cfg().set("talkspeed", 30, kApp);
+			cfg().set("music_volume", 90, kApp);
+			cfg().set("output_rate", 44100, kApp);
+		}
+		EditGame dlg("game", "");
+		call([&] {
+			EXPECT_EQ("Speech Only", label(dlg._subToggleButton));
+			EXPECT_EQ(60, dlg._subSpeedSlider->getValue());
+			EXPECT_EQ(192, dlg._musicVolumeSlider->getValue());
+			EXPECT_EQ(0, (int)dlg._outputRatePopUp->getSelectedTag());  // "Default"
+		});
+		escape();
+		dlg.runModal();
+		for (const char *key : { "subtitles", "talkspeed", "music_volume", "output_rate" })
+			cfg().removeKey(key, kApp);
 		modEvents().reset();
 	}
 }

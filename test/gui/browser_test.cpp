@@ -170,17 +170,13 @@ TEST_F(BrowserTest, TheLastDirectoryIsRememberedAndAVanishedOneFallsBackToTheCur
 	EXPECT_EQ(current, normalPath(cfg().get("browser_lastpath")));
 }
 
-TEST_F(BrowserTest, ADirectoryThatVanishedGivesAMessageAndGoUpStillWorks) {
+TEST_F(BrowserTest, ADirectoryThatVanishedShowsEmptyAndGoUpListsItsParentAgain) {
 	GUI::BrowserDialog dlg("Pick", true);
 	call([&] { fs::remove_all(tree.path("top/alpha")); });
 	key(Common::KEYCODE_DOWN);
 	key(Common::KEYCODE_RETURN, 13);
 	call([&] {
-		EXPECT_EQ(2, g_gui.dialogCount());
-		EXPECT_TRUE(drewTextContaining("could not read the directory"));
-	});
-	escape();  // the message
-	call([&] {
+		EXPECT_EQ(1, g_gui.dialogCount());
 		EXPECT_TRUE(rows(dlg).empty());
 		EXPECT_EQ(tree.path("top/alpha"), shown(dlg));
 	});

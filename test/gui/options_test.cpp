@@ -715,7 +715,9 @@ TEST_F(EditGameTest, ASoundFontTheGameDoesNotHoldShowsNoneAndOkWritesNone) {
 	cfg().registerDefault("soundfont", "");
 }
 
-TEST_F(EditGameTest, SettingsTheGameDoesNotHoldShowTheGlobalOnesItPlaysWith) {
+// The game's own settings show over the global ones; where the game holds
+// none, the global ones do not show either.
+TEST_F(EditGameTest, SettingsTheGameHoldsShowOverTheGlobalOnes) {
 	struct Case {
 		const char *what;
 		bool gameHoldsThem;
@@ -723,7 +725,7 @@ TEST_F(EditGameTest, SettingsTheGameDoesNotHoldShowTheGlobalOnesItPlaysWith) {
 		int volume;
 	} const cases[] = {
 		{ "the game's own", true, "Speech Only", 60 },
-		{ "the global ones", false, "Speech and Subtitles", 90 },
+		{ "the registered defaults", false, "Speech Only", 192 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -758,7 +760,7 @@ TEST_F(EditGameTest, SettingsTheGameDoesNotHoldShowTheRegisteredDefaults) {
 		bool globalValues;
 	} const cases[] = {
 		{ "the global values are set", "alpha", true },
-		{ "the engine has defaults of its own", "gamma", false },
+		{ "no global values, another engine's game", "gamma", false },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -784,10 +786,10 @@ TEST_F(EditGameTest, SettingsTheGameDoesNotHoldShowTheRegisteredDefaults) {
 	}
 }
 
-// A game whose engine registers defaults of its own when it starts shows
-// them before it ever ran, where neither it nor the global settings hold
-// the key; OK with its audio settings taken over stores what it showed.
-TEST_F(EditGameTest, AGameThatNeverRanShowsItsEnginesOwnDefaults) {
+// A game that never ran holds no settings of its own: OK with its audio
+// settings taken over stores what it showed, the game's own value where it
+// holds one and otherwise the registered default, whatever the global one.
+TEST_F(EditGameTest, TakingOverAGamesAudioStoresWhatItShowed) {
 	struct Case {
 		const char *what;
 		const char *gameid;
@@ -795,10 +797,9 @@ TEST_F(EditGameTest, AGameThatNeverRanShowsItsEnginesOwnDefaults) {
 		const char *mode;
 		int speed;
 	} const cases[] = {
-		{ "the engine's", "gamma", nullptr, nullptr, "Speech and Subtitles", 21 },
-		{ "an engine without its own", "alpha", nullptr, nullptr, "Speech Only", 60 },
-		{ "the global setting first", "gamma", "false", nullptr, "Speech Only", 21 },
-		{ "the game's own first", "gamma", nullptr, "false", "Speech Only", 21 },
+		{ "nothing set", "gamma", nullptr, nullptr, "Speech Only", 60 },
+		{ "the global setting on", "alpha", "true", nullptr, "Speech Only", 60 },
+		{ "the game's own", "gamma", "false", "true", "Speech and Subtitles", 60 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

@@ -118,10 +118,10 @@ TEST_P(LauncherAddedGameTest, SavesInTheJournalAndLoadsInTheNextRun) {
 	EXPECT_NE(fresh, loaded);
 }
 
-// Just added, the game has never run, yet its options show the subtitles
-// it plays with (its engine's default), and taking over its audio settings
-// keeps them.
-TEST_P(LauncherAddedGameTest, AJustAddedGameShowsAndKeepsItsEnginesSubtitles) {
+// Just added, the game holds no audio settings of its own: its options show
+// the registered defaults (not those its engine registers only once it
+// starts), and taking over its audio settings stores what they showed.
+TEST_P(LauncherAddedGameTest, AJustAddedGameShowsAndStoresTheRegisteredSubtitleDefaults) {
 	writeGameAndConfiguration();
 	const Layout layout(kOverlayW, kOverlayH, modern());
 	// The Audio tab is the third of the tab row; its widgets lie below it.
@@ -144,8 +144,8 @@ TEST_P(LauncherAddedGameTest, AJustAddedGameShowsAndKeepsItsEnginesSubtitles) {
 	const size_t queen = ini.find("[queen]");
 	ASSERT_NE(std::string::npos, queen) << ini;
 	const std::string domain = ini.substr(queen);
-	EXPECT_NE(std::string::npos, domain.find("subtitles=true")) << ini;
-	EXPECT_NE(std::string::npos, domain.find("talkspeed=21")) << ini;
+	EXPECT_NE(std::string::npos, domain.find("subtitles=false")) << ini;
+	EXPECT_NE(std::string::npos, domain.find("talkspeed=60")) << ini;
 }
 
 // A configuration written by an earlier build, with the game folder in

@@ -240,6 +240,10 @@ int ADPCMInputStream::decodeUnit(int16 *out) {
 }
 
 int ADPCMInputStream::readSamples(int16 *buffer, const int numSamples) {
+	// An encoding the stream does not know is the caller's fault, with or
+	// without input left.
+	if (_type != ADPCM_OKI && _type != ADPCM_MS_IMA && _type != ADPCM_MS)
+		error("Unsupported ADPCM encoding");
 	int written = 0;
 	while (written < numSamples) {
 		if (_pendingPos < _pendingCount) {

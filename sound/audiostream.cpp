@@ -239,7 +239,10 @@ AudioStream *makeLinearInputStream(const byte *data, uint32 len, int rate, byte 
 		}
 		loopOffset = loopStart;
 		loopLen = loopEnd - loopStart;
-		loopLen -= loopLen % frameSize;
+		if (loopLen % frameSize != 0) {
+			warning("makeLinearInputStream: loop of %u bytes is not a whole number of frames", loopLen);
+			loopLen -= loopLen % frameSize;
+		}
 	}
 
 	LinearMaker maker;

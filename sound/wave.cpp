@@ -109,7 +109,9 @@ bool getWavInfo(Common::SeekableReadStream &stream, int &size, int &rate, byte &
 	}
 
 	if ((int64)stream.pos() + fmtLength - 16 > (int64)stream.size()) {
-		warning("getWavInfo: 'fmt' header runs past the end of the file");
+		// Skipping the rest of the format chunk would leave the file behind:
+		// no data chunk can follow.
+		warning("getWavInfo: Can't find 'data' chunk");
 		return false;
 	}
 	stream.seek(fmtLength - 16, SEEK_CUR);

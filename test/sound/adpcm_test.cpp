@@ -191,4 +191,22 @@ TEST(AdpcmDeathTest, BlockLayoutsNeedTheBlockAlignment) {
 	EXPECT_EXIT(unknown->readSamples(buf, 32), testing::ExitedWithCode(1), "Unsupported ADPCM encoding");
 }
 
+// An encoding the decoder does not know is a program error, whether or not
+// any input is left to decode.
+TEST(AdpcmDeathTest, UnknownEncodingIsFatalAlsoWithNoInputLeft) {
+	std::vector<byte> data(16, 0);
+	int16 buf[32];
+	{
+		Common::MemoryReadStream in(data.data(), (uint32)data.size());
+		std::unique_ptr<ADPCMInputStream> empty(makeADPCMStream(&in, 0, (ADPCMType)7, 22050, 1, 4));
+		EXPECT_EXIT(empty->readSamples(buf, 32), testing::ExitedWithCode(1), "Unsupported ADPCM encoding");
+	}
+	{
+		Common::MemoryReadStream in(data.data(), (uint32)data.size());
+		in.seek(16);
+		std::unique_ptr<ADPCMInputStream> atEnd(makeADPCMStream(&in, 8, (ADPCMType)3, 22050, 1, 4));
+		EXPECT_EXIT(atEnd->readSamples(buf, 2), testing::ExitedWithCode(1), "Unsupported ADPCM encoding");
+	}
+}
+
 } // End of anonymous namespace

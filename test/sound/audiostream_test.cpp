@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Audio;
@@ -127,6 +128,38 @@ TEST(LinearStreamTest, PartialLastFrameIsDropped) {
 	std::vector<byte> frames = {0, 1, 0, 2, 0, 3, 0, 4};
 	std::unique_ptr<AudioStream> l(makeLinearInputStream(frames.data(), 8, 8000, Stereo | Bits16 | Loop, 0, 5));
 	EXPECT_EQ((std::vector<int16>{1, 2, 3, 4, 1, 2, 1, 2}), readAll(*l, 8));
+}
+
+// A loop range from a sound's header that is not whole frames is as bad as
+// data that is not: it is cut to whole frames, and the cut is reported.
+TEST(LinearStreamTest, LoopRangeOfPartialFramesIsCutWithAWarning) {
+	std::vector<byte> frames = {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6};
+	struct Case {
+		byte flags;
+		uint32 loopStart, loopEnd;
+		std::vector<int16> afterWrap;
+	} cases[] = {
+		{Stereo | Bits16, 0, 5, {1, 2, 1, 2}},     // 5 bytes: one 4-byte frame
+		{Stereo | Bits16, 4, 11, {3, 4, 3, 4}},    // 7 bytes: one frame
+		{Stereo, 2, 7, {0, 2 * 256, 0, 3 * 256}},  // 8-bit stereo, 5 bytes: two frames
+		{Bits16, 2, 7, {2, 3, 2, 3}},              // 16-bit mono, 5 bytes: two samples
+	};
+	for (const Case &c : cases) {
+		testing::internal::CaptureStderr();
+		std::unique_ptr<AudioStream> s(
+		    makeLinearInputStream(frames.data(), frames.size(), 8000, c.flags | Loop, c.loopStart, c.loopEnd));
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find("makeLinearInputStream")) << c.loopStart << ".." << c.loopEnd;
+
+		const int whole = (int)frames.size() / ((c.flags & Bits16) ? 2 : 1);
+		EXPECT_EQ((size_t)whole, readAll(*s, whole).size());
+		EXPECT_EQ(c.afterWrap, readAll(*s, 4)) << c.loopStart << ".." << c.loopEnd;
+	}
+
+	// A range of whole frames says nothing.
+	testing::internal::CaptureStderr();
+	std::unique_ptr<AudioStream> s(makeLinearInputStream(frames.data(), frames.size(), 8000, Stereo | Bits16 | Loop, 4, 12));
+	EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }
 
 TEST(LinearStreamTest, AutoFreeReleasesMallocBuffer) {

@@ -222,6 +222,23 @@ TEST(WaveTest, DataChunkLongerThanTheFileIsCut) {
 	EXPECT_NE(std::string::npos, i.warnings.find("'data' chunk")) << i.warnings;
 }
 
+// A format chunk that says it is longer than the file: skipping its rest
+// reaches the end of the RIFF data, which holds no data chunk.
+TEST(WaveTest, FormatChunkPastTheEndOfTheFileIsRefusedForTheMissingDataChunk) {
+	for (uint32 fmtLength : {200u, 0x10000u, 0x7FFFFF00u}) {
+		WavFormat f;
+		f.fmtLength = 16;
+		ByteWriter w = wavFile(f, std::vector<byte>(32, 0));
+		w.patchLE32(16, fmtLength);
+		// The RIFF length is the file's own.
+		ASSERT_EQ((uint32)w.size() - 8, w.data()[4] | (w.data()[5] << 8) | (w.data()[6] << 16) | ((uint32)w.data()[7] << 24));
+		Info i = info(w);
+		EXPECT_FALSE(i.ok) << fmtLength;
+		EXPECT_NE(std::string::npos, i.warnings.find("getWavInfo: Can't find 'data' chunk")) << fmtLength << ": " << i.warnings;
+		EXPECT_EQ(std::string::npos, i.warnings.find("runs past")) << fmtLength << ": " << i.warnings;
+	}
+}
+
 // An ADPCM file without a block size cannot be decoded; it is refused in the
 // decoder's own words for its encoding. What the header reader refuses
 // before that (bit count, channels) keeps its own warning.

@@ -192,6 +192,38 @@ TEST_F(ScreenGeometryTest, StoredOrientationTextIsRewrittenAsNumber) {
 	}
 }
 
+// The stored orientation is read as the configuration reads integers and
+// truth values: "0x2" is 2, and a word that is neither says so (the
+// orientation is then portrait, written back as 0).
+TEST_F(ScreenGeometryTest, StoredOrientationReadAsConfigurationValues) {
+	const struct {
+		const char *stored;
+		int orientation;
+		const char *message;
+	} cases[] = {
+	    {"0x2", 2, nullptr},
+	    {"01", 1, nullptr},
+	    {"sideways", 0, "ConfigManager::getBool\\(landscape,[^)]*\\): 'sideways' is not a valid bool"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.stored);
+		startDevice(240, 320);
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("gameid", "monkey");
+		conf.set("landscape", c.stored);
+		testing::internal::CaptureStderr();
+		sys->setGraphicsMode(0);
+		const std::string log = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.orientation, sys->orientation());
+		if (c.message) {
+			EXPECT_TRUE(testing::internal::RE::PartialMatch(log, testing::internal::RE(c.message))) << log;
+		}
+		delete sys;
+		sys = nullptr;
+		g_system = nullptr;
+	}
+}
+
 TEST_F(ScreenGeometryTest, RotateStoresTheOrientation) {
 	startDevice(240, 320);
 	startGame(320, 200, 0);

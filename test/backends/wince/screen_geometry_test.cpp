@@ -60,7 +60,25 @@ void devicePosition(int orientation, int w, int h, int x, int y, int &dx, int &d
 	}
 }
 
-class ScreenGeometryTest : public WinceTest {};
+class ScreenGeometryTest : public WinceTest {
+protected:
+	// A portrait Pocket PC whose stored "landscape" is the given text sets
+	// its mode: what it printed meanwhile.
+	std::string setModeWithStoredOrientation(const char *stored) {
+		startDevice(240, 320);
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("gameid", "monkey");
+		conf.set("landscape", stored);
+		testing::internal::CaptureStderr();
+		sys->setGraphicsMode(0);
+		return testing::internal::GetCapturedStderr();
+	}
+	void stopDevice() {
+		delete sys;
+		sys = nullptr;
+		g_system = nullptr;
+	}
+};
 
 } // End of anonymous namespace
 
@@ -179,16 +197,10 @@ TEST_F(ScreenGeometryTest, StoredOrientationTextIsRewrittenAsNumber) {
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.stored);
-		startDevice(240, 320);
-		Common::ConfigManager &conf = Common::ConfigManager::instance();
-		conf.set("gameid", "monkey");
-		conf.set("landscape", c.stored);
-		sys->setGraphicsMode(0);
+		setModeWithStoredOrientation(c.stored);
 		EXPECT_EQ(c.orientation, sys->orientation());
-		EXPECT_STREQ(c.rewritten, conf.get("landscape").c_str());
-		delete sys;
-		sys = nullptr;
-		g_system = nullptr;
+		EXPECT_STREQ(c.rewritten, Common::ConfigManager::instance().get("landscape").c_str());
+		stopDevice();
 	}
 }
 
@@ -207,20 +219,12 @@ TEST_F(ScreenGeometryTest, StoredOrientationReadAsConfigurationValues) {
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.stored);
-		startDevice(240, 320);
-		Common::ConfigManager &conf = Common::ConfigManager::instance();
-		conf.set("gameid", "monkey");
-		conf.set("landscape", c.stored);
-		testing::internal::CaptureStderr();
-		sys->setGraphicsMode(0);
-		const std::string log = testing::internal::GetCapturedStderr();
+		const std::string log = setModeWithStoredOrientation(c.stored);
 		EXPECT_EQ(c.orientation, sys->orientation());
 		if (c.message) {
 			EXPECT_TRUE(testing::internal::RE::PartialMatch(log, testing::internal::RE(c.message))) << log;
 		}
-		delete sys;
-		sys = nullptr;
-		g_system = nullptr;
+		stopDevice();
 	}
 }
 

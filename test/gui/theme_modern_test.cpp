@@ -321,6 +321,24 @@ TEST(ThemeModernMachinery, KeyColourIsNeverDrawn) {
 	EXPECT_EQ(white, theme.px(319, 199));
 }
 
+// A negative alpha down to -256 dims the pixmap to (100 + alpha) percent of
+// its brightness: -200 asks for a factor of -256, which leaves every channel
+// c of white at (c x -256) >> 8 kept to 8 bits, that is 256 - c: next to
+// black, never the grey of a luminance.
+TEST(ThemeModernMachinery, PixmapsDimmedBelowNothingAreNotTurnedGrey) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig());
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+
+	const uint16 white = (uint16)sys.RGBToColor(255, 255, 255);
+	Pixmap pixmap(4, 4, [=](int, int) { return white; });
+	theme.fill((uint16)sys.RGBToColor(0, 0, 255));
+	theme.drawPixmap(Common::Rect(10, 10, 14, 14), &pixmap.s, false, false, -200);
+	EXPECT_LE(brightness(theme.px(12, 12)), 8);
+}
+
 TEST(ThemeModernMachinery, ShadowsAroundTheWidgetOnly) {
 	TestSystem &sys = testSystem();
 	sys.setOverlaySize(320, 200);

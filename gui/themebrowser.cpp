@@ -60,8 +60,6 @@ void ThemeBrowser::refreshListing() {
 		scanDirectory(cfg.get("themepath"), 0);
 	if (cfg.hasKey("extrapath"))
 		scanDirectory(cfg.get("extrapath"), 4);
-	for (const char *const *dir = shippedThemeDirectories(); *dir; ++dir)
-		scanDirectory(*dir, 0);
 	scanDirectory(".", 0);
 
 	Common::StringList names;

@@ -67,21 +67,20 @@ void GuiObject::relayout() {
 	// fatal. A theme file's values are the user's: one that does not fit
 	// is clamped with a warning, so that the dialog still opens. So is a
 	// widget left without a place once a theme file is in play, since its
-	// settings decide which widgets the dialogs make.
-	const bool unplaced = ev->getVar(nameX) == kLayoutUndefined || ev->getVar(nameY) == kLayoutUndefined;
+	// settings decide which widgets the dialogs make. Either way a width or
+	// height left out or below 0 is read as the widget holds it, 16-bit, and
+	// so fails the bounds check of its edge.
+	const int rawX = ev->getVar(nameX), rawY = ev->getVar(nameY), rawW = ev->getVar(nameW), rawH = ev->getVar(nameH);
+	const auto asHeld = [](int size) { return size < 0 ? (int)(uint16)size : size; };
+	char fault[128];
+	const bool unplaced = rawX == kLayoutUndefined || rawY == kLayoutUndefined;
 	if (ev->isThemeFileValue(nameX) || ev->isThemeFileValue(nameY) || ev->isThemeFileValue(nameW) ||
 	    ev->isThemeFileValue(nameH) || (unplaced && ev->hasThemeFileValues())) {
-		int x = ev->getVar(nameX), y = ev->getVar(nameY), w = ev->getVar(nameW), h = ev->getVar(nameH);
-		char fault[128];
-		// Past the checks the built-in layout makes, only a width or height
-		// below 0 (or none) is left to clamp.
-		if (!failedGeometryCheck(fault, sizeof(fault), _name.c_str(), x, y, w, h, overlayW, overlayH)) {
-			const bool width = w < 0;
-			const bool none = (width ? w : h) == kLayoutUndefined;
-			snprintf(fault, sizeof(fault), none ? "Undefined variable %s.%s" : "Widget <%s> has %s < 0", _name.c_str(),
-			         width ? "w" : "h");
-		}
-		if (clampToOverlay(x, y, w, h, overlayW, overlayH))
+		// Whatever the clamp changes fails one of the checks.
+		const bool failed = failedGeometryCheck(fault, sizeof(fault), _name.c_str(), rawX, rawY, asHeld(rawW),
+		                                        asHeld(rawH), overlayW, overlayH);
+		int x = rawX, y = rawY, w = rawW, h = rawH;
+		if (clampToOverlay(x, y, w, h, overlayW, overlayH) && failed)
 			warning("%s; it is moved to %d, %d, %d x %d", fault, x, y, w, h);
 		_x = x;
 		_y = y;
@@ -90,13 +89,10 @@ void GuiObject::relayout() {
 		return;
 	}
 
-	// An undefined width or height stays unchecked here and fails the
-	// bounds tests.
-	const int x = ev->getVar(nameX), y = ev->getVar(nameY);
-	const int w = (uint16)ev->getVar(nameW), h = (uint16)ev->getVar(nameH);
-	char fault[128];
-	if (failedGeometryCheck(fault, sizeof(fault), _name.c_str(), x == kLayoutUndefined ? x : (int16)x,
-	                        y == kLayoutUndefined ? y : (int16)y, w, h, overlayW, overlayH))
+	const int x = rawX == kLayoutUndefined ? rawX : (int16)rawX;
+	const int y = rawY == kLayoutUndefined ? rawY : (int16)rawY;
+	const int w = (uint16)rawW, h = (uint16)rawH;
+	if (failedGeometryCheck(fault, sizeof(fault), _name.c_str(), x, y, w, h, overlayW, overlayH))
 		error("%s", fault);
 	_x = (int16)x;
 	_y = (int16)y;

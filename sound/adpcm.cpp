@@ -46,6 +46,16 @@ inline int32 clampTo(int32 value, int32 low, int32 high) {
 
 } // End of anonymous namespace
 
+const char *missingBlockAlignError(ADPCMType type, uint32 blockAlign) {
+	if (blockAlign != 0)
+		return 0;
+	if (type == ADPCM_MS_IMA)
+		return "ADPCMInputStream(): blockAlign isn't specifiled for MS IMA ADPCM";
+	if (type == ADPCM_MS)
+		return "ADPCMInputStream(): blockAlign isn't specifiled for MS ADPCM";
+	return 0;
+}
+
 ADPCMInputStream::ADPCMInputStream(Common::SeekableReadStream *stream, uint32 size, ADPCMType type, int rate,
                                    int channels, uint32 blockAlign)
 	: _stream(stream), _channels(channels), _type(type), _blockAlign(blockAlign), _rate(rate) {
@@ -56,10 +66,8 @@ ADPCMInputStream::ADPCMInputStream(Common::SeekableReadStream *stream, uint32 si
 	memset(_msStatus, 0, sizeof(_msStatus));
 	_pendingPos = _pendingCount = 0;
 
-	if (type == ADPCM_MS_IMA && blockAlign == 0)
-		error("ADPCMInputStream(): blockAlign isn't specifiled for MS IMA ADPCM");
-	if (type == ADPCM_MS && blockAlign == 0)
-		error("ADPCMInputStream(): blockAlign isn't specifiled for MS ADPCM");
+	if (const char *refusal = missingBlockAlignError(type, blockAlign))
+		error("%s", refusal);
 
 	// The block layouts hold one or two channels.
 	if (type != ADPCM_OKI && (_channels < 1 || _channels > 2)) {

@@ -20,6 +20,10 @@ enum ADPCMType : int32 {
 	ADPCM_MS = 2
 };
 
+// The block layouts cannot be decoded without a block size: the refusal for
+// the encoding when blockAlign is 0, or null when the stream can be made.
+const char *missingBlockAlignError(ADPCMType type, uint32 blockAlign);
+
 // Decodes size bytes from where the input stands at construction. The input
 // stays the caller's and must not be moved by others while this stream reads
 // it. Two-channel IMA and Microsoft data come out interleaved; the stream

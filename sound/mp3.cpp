@@ -122,9 +122,10 @@ void MP3InputStream::readMP3Data() {
 	if (_stream.next_frame) {
 		remaining = (uint32)(_stream.bufend - _stream.next_frame);
 		if (remaining >= BUFFER_SIZE) {
-			// A whole buffer without a frame the decoder could finish: drop
-			// it, so that the next read brings new data.
-			warning("MP3InputStream: no frame in %u bytes of input", remaining);
+			// A whole buffer without a frame the decoder could finish (a
+			// frame larger than the buffer): the refill cannot keep it, so
+			// drop it and let the next read bring new data.
+			warning("Assertion failed remaining < BUFFER_SIZE (%s, %d)", __FILE__, __LINE__);
 			remaining = 0;
 		} else {
 			memmove(_buf, _stream.next_frame, remaining);

@@ -106,6 +106,9 @@ byte *loadVOCFromStream(Common::ReadStream &stream, int &size, int &rate) {
 
 	byte *buffer = 0;
 	bool loaded = true;
+	// An unknown block kind hands back what was read so far; only data that
+	// ran to its end reports the size.
+	bool unhandled = false;
 	for (;;) {
 		byte code = stream.readByte();
 		if (code == 0 || stream.eos())
@@ -168,10 +171,12 @@ byte *loadVOCFromStream(Common::ReadStream &stream, int &size, int &rate) {
 			}
 		} else {
 			warning("Unhandled code in VOC file : %d", code);
+			unhandled = true;
 			break;
 		}
 	}
-	debug(4, "VOC Data Size : %d", size);
+	if (!unhandled)
+		debug(4, "VOC Data Size : %d", size);
 
 	if (!loaded) {
 		free(buffer);

@@ -24,6 +24,11 @@ bool readTag(Common::SeekableReadStream &stream, const char *tag) {
 	return stream.read(buf, 4) == 4 && !memcmp(buf, tag, 4);
 }
 
+// The decoder's encoding for one of the two ADPCM format types.
+ADPCMType adpcmTypeOf(uint16 wavType) {
+	return wavType == kWaveIMAADPCM ? ADPCM_MS_IMA : ADPCM_MS;
+}
+
 } // End of anonymous namespace
 
 bool getWavInfo(Common::SeekableReadStream &stream, int &size, int &rate, byte &flags, uint16 *wavType,
@@ -72,11 +77,6 @@ bool getWavInfo(Common::SeekableReadStream &stream, int &size, int &rate, byte &
 			debug(0, "getWavInfo: avgBytesPerSec is invalid");
 	}
 
-	// The decoders need whole blocks.
-	if (type != kWavePCM && blockAlign == 0) {
-		warning("getWavInfo: blockAlign is invalid");
-		return false;
-	}
 	rate = (int)samplesPerSec;
 	flags = 0;
 	// The ADPCM decoders do not look at the bit count and always give
@@ -97,6 +97,15 @@ bool getWavInfo(Common::SeekableReadStream &stream, int &size, int &rate, byte &
 	else if (numChannels != 1) {
 		warning("getWavInfo: unsupported number of channels %d", numChannels);
 		return false;
+	}
+
+	// The decoder would stop the program on ADPCM without a block size, and
+	// engines hand this block size to it: refuse the file here instead.
+	if (type != kWavePCM) {
+		if (const char *refusal = missingBlockAlignError(adpcmTypeOf(type), blockAlign)) {
+			warning("%s", refusal);
+			return false;
+		}
 	}
 
 	if ((int64)stream.pos() + fmtLength - 16 > (int64)stream.size()) {
@@ -149,8 +158,8 @@ AudioStream *makeWAVStream(Common::SeekableReadStream &stream) {
 
 	byte *data;
 	if (type == kWaveIMAADPCM || type == kWaveMSADPCM) {
-		ADPCMInputStream *adpcm = makeADPCMStream(&stream, size, type == kWaveIMAADPCM ? ADPCM_MS_IMA : ADPCM_MS,
-		                                          rate, (flags & Stereo) ? 2 : 1, blockAlign);
+		ADPCMInputStream *adpcm =
+		    makeADPCMStream(&stream, size, adpcmTypeOf(type), rate, (flags & Stereo) ? 2 : 1, blockAlign);
 		data = (byte *)malloc(4 * (size_t)size + 1);
 		if (!data)
 			error("makeWAVStream: Cannot allocate %d bytes", 4 * size);

@@ -25,8 +25,7 @@ Uint32 timerTick(Uint32 interval, void *param) {
 
 enum {
 	kTimerInterval = 10,
-	kDefaultOutputRate = 22050,
-	kOutputRateLimit = 65536
+	kDefaultOutputRate = 22050
 };
 
 } // End of anonymous namespace
@@ -289,10 +288,11 @@ bool OSystem_SDL::setSoundCallback(SoundProc proc, void *param) {
 	_samplesPerSec = 0;
 	if (conf.hasKey("output_rate"))
 		_samplesPerSec = conf.getInt("output_rate");
-	// 0 (also an empty value) asks for the default. The mixer's rate
-	// converters end the program at 65536 Hz and above, so a rate the
-	// configuration gets wrong falls back to the default with a warning.
-	if (_samplesPerSec < 0 || _samplesPerSec >= kOutputRateLimit) {
+	// 0 (also an empty value) asks for the default; a negative rate is a
+	// configuration fault and gets it too. A rate the mixer's converters
+	// cannot reach is asked for as written: the mixer refuses the streams it
+	// cannot convert, each with a warning.
+	if (_samplesPerSec < 0) {
 		warning("Output rate %d Hz is out of range; using %d Hz", _samplesPerSec, (int)kDefaultOutputRate);
 		_samplesPerSec = kDefaultOutputRate;
 	}

@@ -33,7 +33,6 @@ extern "C" int SDL_main(int argc, char *argv[]) {
 	g_launcherRunner = runCELauncherDialog;
 
 	const int result = programMain(argc, argv);
-	OSystem_WINCE3::_endingNormally = true;
 	// Ends the process; the system object and its managers are never
 	// destroyed.
 	g_system->quit();

@@ -4,6 +4,7 @@
 
 #include "backends/wince/wince-sdl.h"
 
+#include "backends/wince/CEActions.h"
 #include "backends/wince/CEDevice.h"
 #include "backends/wince/CEScaler.h"
 #include "backends/wince/device/ce-device.h"
@@ -83,8 +84,8 @@ void OSystem_WINCE3::warpMouse(int x, int y) {
 	if (x == _mouseCurState.x && y == _mouseCurState.y)
 		return;
 	int dx, dy;
-	CEDevice::logicalToDevice(x * _scaleXMul / _scaleXDiv, y * _scaleYMul / _scaleYDiv, dx, dy);
-	SDL_WarpMouse((Uint16)(dx < 0 ? 0 : dx), (Uint16)(dy < 0 ? 0 : dy));
+	outputToDevice(x * _scaleXMul / _scaleXDiv, y * _scaleYMul / _scaleYDiv, dx, dy);
+	SDL_WarpMouse((Uint16)dx, (Uint16)dy);
 	if (x != _mouseCurState.x || y != _mouseCurState.y)
 		moveCursor(x, y);
 }
@@ -96,37 +97,36 @@ void OSystem_WINCE3::retrieveMousePosition(int &x, int &y) {
 		y -= 240;
 }
 
-void OSystem_WINCE3::pushMouseEvent(int type, int x, int y, int button) {
-	// Queued at the device position, as the stylus would report it.
-	int dx, dy;
+void OSystem_WINCE3::outputToDevice(int x, int y, int &dx, int &dy) {
+	// Synthetic pointer events are queued at the device position, as the
+	// stylus would report it; the queue holds no negative coordinates.
 	CEDevice::logicalToDevice(x, y, dx, dy);
-	SDL_Event ev;
-	memset(&ev, 0, sizeof(ev));
-	ev.type = (Uint8)type;
-	if (type == SDL_MOUSEMOTION) {
-		ev.motion.type = SDL_MOUSEMOTION;
-		ev.motion.x = (Uint16)(dx < 0 ? 0 : dx);
-		ev.motion.y = (Uint16)(dy < 0 ? 0 : dy);
-	} else {
-		ev.button.type = (Uint8)type;
-		ev.button.button = (Uint8)button;
-		ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-		ev.button.x = (Uint16)(dx < 0 ? 0 : dx);
-		ev.button.y = (Uint16)(dy < 0 ? 0 : dy);
-	}
-	SDL_PushEvent(&ev);
+	if (dx < 0)
+		dx = 0;
+	if (dy < 0)
+		dy = 0;
 }
 
+void OSystem_WINCE3::pushPointerMotion(int x, int y) {
+	int dx, dy;
+	outputToDevice(x, y, dx, dy);
+	CEEventInjector::pushMouseMotion(dx, dy);
+}
+
+// The injector queues a press or release only when the button's state
+// changes, so a click key held past the repeat time presses once.
 void OSystem_WINCE3::addLeftClick(bool pushed) {
-	int x, y;
+	int x, y, dx, dy;
 	retrieveMousePosition(x, y);
-	pushMouseEvent(pushed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, x, y, SDL_BUTTON_LEFT);
+	outputToDevice(x, y, dx, dy);
+	CEEventInjector::pushLeftButton(dx, dy, pushed);
 }
 
 void OSystem_WINCE3::addRightClick(bool pushed) {
-	int x, y;
+	int x, y, dx, dy;
 	retrieveMousePosition(x, y);
-	pushMouseEvent(pushed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, x, y, SDL_BUTTON_RIGHT);
+	outputToDevice(x, y, dx, dy);
+	CEEventInjector::pushRightButton(dx, dy, pushed);
 }
 
 void OSystem_WINCE3::moveCursorBy(int dx, int dy, bool vertical) {
@@ -158,7 +158,7 @@ void OSystem_WINCE3::moveCursorBy(int dx, int dy, bool vertical) {
 		newY = maxY;
 	x = (int)newX;
 	y = (int)newY;
-	pushMouseEvent(SDL_MOUSEMOTION, x, y, 0);
+	pushPointerMotion(x, y);
 }
 
 void OSystem_WINCE3::moveCursorUp() {
@@ -214,7 +214,7 @@ void OSystem_WINCE3::switchZone() {
 	} else {
 		_currentZone = 0;
 	}
-	pushMouseEvent(SDL_MOUSEMOTION, _zonePointX[_currentZone], _zonePointY[_currentZone], 0);
+	pushPointerMotion(_zonePointX[_currentZone], _zonePointY[_currentZone]);
 }
 
 bool OSystem_WINCE3::pollEvent(Common::Event &event) {

@@ -70,7 +70,6 @@ bool readBoolSetting(const char *key) {
 bool OSystem_WINCE3::_isSmartphonePlatform = false;
 bool OSystem_WINCE3::_smallScreenDevice = false;
 bool OSystem_WINCE3::_soundOn = true;
-bool OSystem_WINCE3::_endingNormally = false;
 OSystem_SDL::SoundProc OSystem_WINCE3::_mixerFillProc = 0;
 int OSystem_WINCE3::_deviceScreenWidth = 0;
 int OSystem_WINCE3::_deviceScreenHeight = 0;
@@ -311,12 +310,12 @@ bool OSystem_WINCE3::openCD(int drive) {
 }
 
 void OSystem_WINCE3::quit() {
-	// The user's power settings go back first, so that nothing below (nor
-	// a fatal error on the way) can keep the device's changed back.
-	CEPlatform::end();
+	// Every end but a fatal error's is a normal one (the driver's return,
+	// the player's Quit, an engine answering a quit event); the logs of a
+	// fatal end are the only record of its message and stay for the user.
+	closeLogFiles(!isFatalErrorInProgress() && gDebugLevel <= 0);
 
-	// Logs of a fatal end stay for the user to read.
-	closeLogFiles(_endingNormally && gDebugLevel <= 0);
+	CEPlatform::end();
 
 	OSystem_SDL::quit();
 }

@@ -128,10 +128,6 @@ public:
 	// Orientation chosen through the toolbar's "Orientation" item.
 	int _pendingOrientation;
 
-	// Set by the program's entry when programMain returned: only such an end
-	// deletes the log files (a fatal error keeps them).
-	static bool _endingNormally;
-
 	CEGUI::ToolbarHandler *toolbar() { return _toolbar; }
 
 	// Standard output and error reopened as "zivezez_stdout.txt" and
@@ -158,7 +154,9 @@ protected:
 	void internDrawToolbarMouse(SDL_Surface *surf, bool draw);
 	uint16 mapKey(SDLKey key, SDLMod mod, Uint16 unicode);
 	int readOrientation();
-	void pushMouseEvent(int type, int x, int y, int button);
+	// Output coordinates to the device's, clamped at 0.
+	static void outputToDevice(int x, int y, int &dx, int &dy);
+	void pushPointerMotion(int x, int y);
 	// Moves the pointer by the step that the repeats of the held key ask for.
 	void moveCursorBy(int dx, int dy, bool vertical);
 	bool zoomActive() const;

@@ -160,9 +160,10 @@ const byte *Font::glyphOf(uint16 code) const {
 		// way round is not certain, so the first and last codes tell.
 		const uint32 entrySize = glyphSize + 3;
 		const uint32 count = readLE16(glyphs - 2);
-		if (count == 0 || (uint32)(end - glyphs) / entrySize < count) {
+		// The search reads only the entries' code words; the found bitmap is
+		// checked below against what the drawer reads.
+		if (count == 0 || end - glyphs < 2 || (uint32)(end - glyphs - 2) / entrySize < count - 1)
 			return 0;
-		}
 		const auto codeAt = [&](int index) { return (uint16)(readLE16(glyphs + index * entrySize) & 0x7FFF); };
 		const bool greatestFirst = codeAt(0) > codeAt((int)count - 1);
 		int lo = 0, hi = (int)count - 1;

@@ -12,9 +12,16 @@ namespace Klerm {
 namespace {
 
 // The resampler takes rates below 65536 Hz, which a channel's 16-bit rate
-// holds too; a period in bad sound data can ask for more.
-bool resampledRate(int rate) {
-	return rate > 0 && rate <= 0xFFFF;
+// holds too; a period in bad sound data can ask for more, and an output rate
+// configured above that limit leaves nothing it can convert.
+bool resampledRate(int rate, uint outputRate) {
+	if (rate <= 0 || rate > 0xFFFF)
+		return false;
+	if (const char *refusal = Audio::rateConverterRefusal((uint)rate, outputRate)) {
+		warning("%s", refusal);
+		return false;
+	}
+	return true;
 }
 
 } // End of anonymous namespace
@@ -77,7 +84,7 @@ void Player_MOD::startChannel(int id, void *data, int size, int rate, uint8 vol,
 	}
 	// A loop end of 0 runs the loop to the end of the sample.
 	const int lastLoopByte = loopEnd ? loopEnd : size;
-	if (size < 0 || !resampledRate(rate) || loopStart < 0 || loopEnd < 0 || loopStart > lastLoopByte || loopEnd > size) {
+	if (size < 0 || !resampledRate(rate, _mixer->getOutputRate()) || loopStart < 0 || loopEnd < 0 || loopStart > lastLoopByte || loopEnd > size) {
 		warning("player_mod - sample of %d bytes at %d Hz with loop %d..%d refused", size, rate, loopStart, loopEnd);
 		free(data);
 		return;
@@ -139,7 +146,7 @@ void Player_MOD::setChannelFreq(int id, int freq) {
 	for (SoundChannel &c : _channels) {
 		if (c.id != id)
 			continue;
-		if (!resampledRate(freq)) {
+		if (!resampledRate(freq, _mixer->getOutputRate())) {
 			warning("player_mod - frequency %d refused", freq);
 			return;
 		}

@@ -207,10 +207,10 @@ bool Infogrames::readHeader() {
 	}
 	_blockTable = header + 16;
 
-	if (_volumeEnvelopes >= _dataSize || _periodEnvelopes >= _dataSize)
+	if (_volumeEnvelopes > _dataSize || _periodEnvelopes > _dataSize)
 		return false;
 	for (int i = 0; i < 4; i++)
-		if (_channels[i].blockList >= _dataSize)
+		if (_channels[i].blockList > _dataSize)
 			return false;
 	return true;
 }

@@ -117,6 +117,10 @@ TEST_F(SdlSystemTest, AudioBufferStaysBelow100msAtTheConfiguredRate) {
 	const Case cases[] = {
 		{nullptr, 22050, 2048}, {"0", 22050, 2048}, {"-5", 22050, 2048},
 		{"8000", 8000, 512},    {"11025", 11025, 1024}, {"44100", 44100, 4096},
+		// A rate above what the rate converters take is still the rate the
+		// user chose: SDL is asked for it, and the mixer refuses, stream by
+		// stream and in the converters' words, only what it cannot convert.
+		{"65536", 65536, 4096}, {"96000", 96000, 8192},
 	};
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	for (const Case &c : cases) {
@@ -129,8 +133,14 @@ TEST_F(SdlSystemTest, AudioBufferStaysBelow100msAtTheConfiguredRate) {
 		// The output the start opened for the mixer makes way for the probe.
 		SDL_CloseAudio();
 		AudioProbe probe;
-		ASSERT_TRUE(sys->setSoundCallback(probeCallback, &probe));
+		testing::internal::CaptureStderr();
+		const bool opened = sys->setSoundCallback(probeCallback, &probe);
+		const std::string err = testing::internal::GetCapturedStderr();
+		ASSERT_TRUE(opened) << err;
 		EXPECT_EQ(c.expectedRate, sys->getOutputSampleRate());
+		if (c.expectedRate != 22050) {
+			EXPECT_EQ(std::string::npos, err.find("Output rate")) << err;
+		}
 		ASSERT_TRUE(probe.called.waitFor(1));
 		SDL_CloseAudio();
 		EXPECT_EQ(c.frames * 4, probe.len.load());
@@ -138,15 +148,14 @@ TEST_F(SdlSystemTest, AudioBufferStaysBelow100msAtTheConfiguredRate) {
 	conf.removeKey("output_rate", Common::ConfigManager::kApplicationDomain);
 }
 
-TEST_F(SdlSystemTest, OutputRatesTheMixerCannotPlayWarnAndTakeTheDefault) {
+TEST_F(SdlSystemTest, EmptyAndNegativeOutputRatesTakeTheDefault) {
 	struct Case {
 		const char *rate;
 		int expectedRate;
 		bool warns;
 	};
 	const Case cases[] = {
-		{"0", 22050, false},       {"", 22050, false},       {"-5", 22050, true},
-		{"10000000", 22050, true}, {"65536", 22050, true},   {"65535", 65535, false},
+		{"0", 22050, false}, {"", 22050, false}, {"-5", 22050, true}, {"65535", 65535, false},
 	};
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	for (const Case &c : cases) {

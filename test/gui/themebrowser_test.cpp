@@ -47,16 +47,33 @@ protected:
 	Common::Point choose;
 };
 
-TEST_F(ThemeBrowserTest, WithoutThemeDirectoriesTheBuiltInAndTheShippedThemesAreListed) {
+TEST_F(ThemeBrowserTest, WithoutThemeDirectoriesTheBuiltInThemeIsListedAndChosen) {
 	GUI::ThemeBrowser dlg;
 	key(Common::KEYCODE_DOWN);
 	click(choose);
 	EXPECT_EQ(1, dlg.runModal());
 	EXPECT_EQ("Classic (Builtin)", std::string(dlg.getChosenTheme().c_str()));
-	// The program's own modern theme, from the folder it ships in.
-	ASSERT_EQ(2u, dlg.themes().size());
-	EXPECT_EQ("modern", std::string(dlg.themes()[1].file.c_str()));
+	// The program's own folders are not scanned: a shipped theme is reached
+	// through the theme path.
+	ASSERT_EQ(1u, dlg.themes().size());
 	EXPECT_TRUE(drewTextContaining("Select a Theme"));
+}
+
+// The browser offers what the player configured and what lies in the folder
+// it runs from, nothing else: with no theme path and no extra path, an empty
+// current folder leaves the built-in theme alone, and a theme put there comes
+// right after it.
+TEST_F(ThemeBrowserTest, WithoutThemeDirectoriesOnlyTheBuiltInThemeAndTheCurrentFolderAreListed) {
+	const fs::path before = fs::current_path();
+	tree.dir("here");
+	fs::current_path(tree.path("here"));
+	const std::vector<std::string> alone = listing();
+	tree.file("here/local.ini", themeIni("Local Look"));
+	const std::vector<std::string> withLocal = listing();
+	fs::current_path(before);
+
+	EXPECT_EQ(std::vector<std::string>({ "Classic (Builtin) (Classic (Builtin))" }), alone);
+	EXPECT_EQ(std::vector<std::string>({ "Classic (Builtin) (Classic (Builtin))", "Local Look (local)" }), withLocal);
 }
 
 TEST_F(ThemeBrowserTest, ThemesComeInScanOrderNamedByTheirConfigurationOnceEach) {

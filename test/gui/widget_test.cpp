@@ -241,6 +241,45 @@ TEST_F(WidgetTest, ThemeFileGeometryOffTheScreenWarnsWithTheFailedCheck) {
 	EXPECT_NE(std::string::npos, warnings.find("Undefined variable Unplaced.x")) << warnings;
 }
 
+// A width or height a theme file leaves out, or sets below 0, is read into
+// the 16-bit size as the built-in layout's is, and so fails the bounds check
+// of its edge: the warning names that check, as the fatal error would.
+TEST_F(WidgetTest, ThemeFileWidthOrHeightMissingOrNegativeWarnsWithTheBoundsCheck) {
+	const int undefined = kLayoutUndefined;
+	struct Case {
+		const char *name;
+		int w, h;
+		const char *message;
+	} cases[] = {
+		{"NoWidth", undefined, 10, "Widget <NoWidth> has x + w > 320 (52171)"},
+		{"NoHeight", 10, undefined, "Widget <NoHeight> has y + h > 200 (52171)"},
+		{"NegativeWidth", -3, 10, "Widget <NegativeWidth> has x + w > 320 (65543)"},
+		{"NegativeHeight", 10, -3, "Widget <NegativeHeight> has y + h > 200 (65543)"},
+	};
+	LayoutEvaluator *ev = g_gui.evaluator();
+	for (auto &c : cases) {
+		SCOPED_TRACE(c.message);
+		const Common::String name(c.name);
+		ev->setThemeFileValues(true);
+		ev->setVar(name + ".x", 10);
+		ev->setVar(name + ".y", 10);
+		if (c.w != undefined)
+			ev->setVar(name + ".w", c.w);
+		if (c.h != undefined)
+			ev->setVar(name + ".h", c.h);
+		ev->setThemeFileValues(false);
+		Dialog d(0, 0, 320, 200);
+		ProbeWidget *w = new ProbeWidget(&d, name);
+		testing::internal::CaptureStderr();
+		w->relayout();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find(c.message)) << warnings;
+		// The widget still ends on the screen.
+		EXPECT_LE(w->_x + w->_w, 320);
+		EXPECT_LE(w->_y + w->_h, 200);
+	}
+}
+
 TEST_F(WidgetTest, VisibleLayoutVariableHidesAWidgetAndItsChildren) {
 	LayoutEvaluator *ev = g_gui.evaluator();
 	struct Case {

@@ -339,4 +339,28 @@ TEST(MP3StreamTest, ConvertsFixedPointSamples) {
 		EXPECT_EQ(c.out, convertMadSample(c.in)) << std::hex << c.in;
 }
 
+// Free-format layer II frames whose size the decoder takes from the first
+// two: a later frame at a lower rate is then larger than the whole input
+// buffer, so the decoder asks for more data without moving on and the buffer
+// holds nothing it can let go of. That is the refill's broken invariant, and
+// it is reported in the words of the check.
+TEST(MP3StreamTest, FrameLargerThanTheInputBufferIsReportedAsTheBrokenRefillCheck) {
+	// 48 kHz, 13630 kbit/s free format: 3 bytes per kbit/s, 40890 bytes.
+	const size_t frameSize = 40890;
+	std::vector<unsigned char> data(3 * frameSize + 45000, 0);
+	const unsigned char at48k[4] = {0xFF, 0xFD, 0x04, 0xC0};
+	const unsigned char at32k[4] = {0xFF, 0xFD, 0x08, 0xC0};
+	memcpy(&data[0], at48k, 4);
+	memcpy(&data[frameSize], at48k, 4);
+	memcpy(&data[2 * frameSize], at32k, 4);
+
+	Common::MemoryReadStream source(data.data(), (uint32)data.size());
+	testing::internal::CaptureStderr();
+	std::unique_ptr<AudioStream> s(makeMP3Stream(&source, 0));
+	drainStream(*s, 100000);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(s->endOfData());
+	EXPECT_NE(std::string::npos, warnings.find("Assertion failed remaining < BUFFER_SIZE (")) << warnings;
+}
+
 } // End of anonymous namespace

@@ -5,6 +5,7 @@
 #include "test/support/adpcm_encoder.h"
 #include "test/support/audio_test_stream.h"
 #include "test/support/byte_writer.h"
+#include "test/support/debug_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,42 @@ TEST(VocTest, BlockKindsAroundTheSamples) {
 			EXPECT_NE(std::string::npos, l.warnings.find(c.warning)) << c.name << ": " << l.warnings;
 		else
 			EXPECT_EQ("", l.warnings) << c.name;
+	}
+}
+
+// The data size is reported once the blocks have ended; a block of a kind
+// the loader does not know returns what it has at once, without that line.
+TEST(VocTest, DataSizeLineFollowsTheLastBlockOnly) {
+	std::vector<byte> a = pattern(64, 9);
+	struct Case {
+		const char *name;
+		ByteWriter file;
+		bool sizeLine;
+	};
+	std::vector<Case> cases;
+	{
+		ByteWriter w = vocHeader();
+		soundBlock(w, 0xA6, a);
+		w.u8(0);
+		cases.push_back({"terminator", w, true});
+	}
+	{
+		ByteWriter w = vocHeader();
+		soundBlock(w, 0xA6, a);
+		cases.push_back({"end of the data", w, true});
+	}
+	{
+		ByteWriter w = vocHeader();
+		soundBlock(w, 0xA6, a);
+		w.u8(8).le24(4).le32(0);
+		w.u8(0);
+		cases.push_back({"unknown block", w, false});
+	}
+	for (Case &c : cases) {
+		Loaded l;
+		const std::string out = TestSupport::debugOutput(4, 0, [&] { l = load(c.file); });
+		EXPECT_EQ(a, l.data) << c.name;
+		EXPECT_EQ(c.sizeLine, out.find("VOC Data Size : 64") != std::string::npos) << c.name << ": " << out;
 	}
 }
 

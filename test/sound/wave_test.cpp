@@ -155,7 +155,7 @@ TEST(WaveTest, RefusedFilesWarn) {
 		f.type = 2;
 		f.bits = 4;
 		f.blockAlign = 0;
-		cases.push_back({"ADPCM without blocks", wavFile(f, data), "getWavInfo: blockAlign is invalid", 2});
+		cases.push_back({"ADPCM without blocks", wavFile(f, data), "ADPCMInputStream(): blockAlign isn't specifiled for MS ADPCM", 2});
 	}
 	{
 		// The RIFF data ends after a LIST chunk; bytes after it do not count.
@@ -220,6 +220,40 @@ TEST(WaveTest, DataChunkLongerThanTheFileIsCut) {
 	ASSERT_TRUE(i.ok);
 	EXPECT_EQ(100, i.size);
 	EXPECT_NE(std::string::npos, i.warnings.find("'data' chunk")) << i.warnings;
+}
+
+// An ADPCM file without a block size cannot be decoded; it is refused in the
+// decoder's own words for its encoding. What the header reader refuses
+// before that (bit count, channels) keeps its own warning.
+TEST(WaveTest, AdpcmWithoutBlockSizeIsRefusedInTheDecodersWords) {
+	std::vector<byte> data(64, 0);
+	struct Case {
+		const char *name;
+		uint16 type, channels, bits;
+		const char *warning;
+	} cases[] = {
+		{"IMA ADPCM", 17, 1, 4, "ADPCMInputStream(): blockAlign isn't specifiled for MS IMA ADPCM"},
+		{"MS ADPCM", 2, 1, 4, "ADPCMInputStream(): blockAlign isn't specifiled for MS ADPCM"},
+		{"MS ADPCM stereo", 2, 2, 4, "ADPCMInputStream(): blockAlign isn't specifiled for MS ADPCM"},
+		{"IMA ADPCM, 3 channels", 17, 3, 4, "getWavInfo: unsupported number of channels 3"},
+		{"MS ADPCM, 12 bits", 2, 1, 12, "getWavInfo: unsupported bitsPerSample 12"},
+	};
+	for (const Case &c : cases) {
+		WavFormat f;
+		f.type = c.type;
+		f.channels = c.channels;
+		f.bits = c.bits;
+		f.blockAlign = 0;
+		f.avgBytes = 11100;
+		ByteWriter w = wavFile(f, data);
+		Common::MemoryReadStream in(w.data(), (uint32)w.size());
+		testing::internal::CaptureStderr();
+		AudioStream *s = makeWAVStream(in);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(nullptr, s) << c.name;
+		delete s;
+		EXPECT_NE(std::string::npos, warnings.find(c.warning)) << c.name << ": " << warnings;
+	}
 }
 
 // The header reader takes the rate as the file gives it: a 96 kHz file is

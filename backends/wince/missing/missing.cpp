@@ -101,6 +101,13 @@ bool composePath(const char *directory, const char *path, char *out, size_t size
 }
 
 FILE *fopen(const char *path, const char *mode) {
+	if (!path || !*path)
+		return 0;
+	// Only a path joined to the program directory is held to the device's
+	// path length; an absolute one is the caller's own and is opened whole,
+	// so a long name never opens another file under its cut form.
+	if (isSeparator(path[0]))
+		return ::fopen(Common::toHostPath(path).c_str(), mode);
 	char full[kMaxPath];
 	if (!composePath(getProgramDirectory(), path, full, sizeof(full)))
 		return 0;

@@ -513,3 +513,43 @@ TEST_F(InputTest, ScreenChangeIsToldOnceBeforeWaitingEvents) {
 	EXPECT_TRUE(takeEvents().empty());
 	EXPECT_EQ(count + 1, sys->getScreenChangeCount());
 }
+
+// A click key held past the repeat time presses again and again; the button
+// is pressed once and released once, at the pointer, as a tap would be. A
+// second press in a row must not reach the double-tap test as a new tap.
+TEST_F(InputTest, HeldClickKeyPressesTheButtonOnce) {
+	const struct {
+		const char *name;
+		void (OSystem_WINCE3::*click)(bool);
+		Common::EventType down, up;
+	} cases[] = {
+	    {"left click", &OSystem_WINCE3::addLeftClick, LD, LU},
+	    {"right click", &OSystem_WINCE3::addRightClick, RD, RU},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		startDevice(240, 320);
+		startGame(320, 200, 1);
+		sys->warpMouse(100, 60);
+		// A button an earlier run left pressed is released first.
+		(sys->*c.click)(false);
+		takeEvents();
+		CEDevice::advanceTicks(2000);
+
+		(sys->*c.click)(true);
+		(sys->*c.click)(true);
+		(sys->*c.click)(true);
+		(sys->*c.click)(false);
+		(sys->*c.click)(false);
+		const std::vector<Common::Event> events = takeEvents();
+		EXPECT_EQ((Types{c.down, c.up}), buttonTypes(events));
+		for (const auto &e : events) {
+			if (e.type == c.down || e.type == c.up) {
+				EXPECT_EQ(100, e.mouse.x);
+				EXPECT_EQ(60, e.mouse.y);
+			}
+		}
+		delete sys;
+		sys = nullptr;
+	}
+}

@@ -162,3 +162,28 @@ TEST_F(MissingTest, LinearSearchInAnUnsortedArray) {
 	const int last = 1;
 	EXPECT_EQ(&values[4], CELib::bsearch(&last, values, 5, sizeof(int), compareInts));
 }
+
+// Only a relative path is put under the program directory and cut to the
+// device's path length; an absolute one reaches the file system as given,
+// however long.
+TEST_F(MissingTest, AbsolutePathsOpenUnchangedWhateverTheirLength) {
+	CEDevice::setModuleFileName((dir + "/zivezez-ce").c_str());
+	std::string deep = dir;
+	for (int i = 0; i < 3; ++i) {
+		deep += "/" + std::string(100, 'd' + i);
+		ASSERT_EQ(0, mkdir(deep.c_str(), 0755));
+	}
+	const std::string file = deep + "/track.dat";
+	ASSERT_GT(file.size(), (size_t)CELib::kMaxPath);
+	FILE *f = ::fopen(file.c_str(), "wb");
+	ASSERT_TRUE(f);
+	fputs("deep", f);
+	fclose(f);
+
+	FILE *in = CELib::fopen(file.c_str(), "rb");
+	ASSERT_TRUE(in) << "a path of " << file.size() << " characters";
+	char buf[8] = {0};
+	EXPECT_EQ(4u, fread(buf, 1, sizeof(buf), in));
+	EXPECT_STREQ("deep", buf);
+	fclose(in);
+}

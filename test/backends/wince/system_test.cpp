@@ -193,12 +193,14 @@ TEST_F(SystemTest, ScreenshotReportsFailure) {
 	EXPECT_FALSE(sys->saveScreenshot((dir + "/no/such/folder/shot.bmp").c_str()));
 }
 
-TEST_F(SystemTest, NormalEndDeletesTheLogsAtTheDefaultLevel) {
+// Every quit but a fatal error's is a normal end: the driver's return, the
+// player's confirmed Quit action and an engine's answer to a quit event all
+// leave no logs behind at the default level.
+TEST_F(SystemTest, QuitDuringTheRunDeletesTheLogsAtTheDefaultLevel) {
 	EXPECT_EXIT(
 	    {
 		    startAsProgram();
 		    gDebugLevel = -1;
-		    OSystem_WINCE3::_endingNormally = true;
 		    sys->quit();
 	    },
 	    ::testing::ExitedWithCode(0), "");
@@ -212,7 +214,6 @@ TEST_F(SystemTest, LogsStayWithADebugLevel) {
 	    {
 		    startAsProgram();
 		    gDebugLevel = 1;
-		    OSystem_WINCE3::_endingNormally = true;
 		    sys->quit();
 	    },
 	    ::testing::ExitedWithCode(0), "");

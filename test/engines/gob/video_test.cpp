@@ -336,6 +336,47 @@ TEST_F(GobVideoTest, AWideFontsLetterIsDrawnWhenTheRowsItReadsAreInTheFile) {
 	EXPECT_EQ("566666666666666566666666", rows[1]);
 }
 
+TEST_F(GobVideoTest, ACodeTablesLettersAreDrawnWhenTheBytesTheSearchAndTheDrawerReadAreInTheFile) {
+	// Code-table fonts (last code 0; the count is the word before the
+	// table) whose file ends inside the last entry's bitmap: the search reads
+	// only code words, the drawer only 1 or 2 bytes a row.
+	struct Case {
+		const char *what;
+		Bytes file;
+		int width;
+		std::vector<std::pair<uint16, bool>> drawn;
+	} cases[] = {
+		// 8 x 2: entries of 5 bytes. The file ends 1 byte into C's rows:
+		// A and B lie whole in it, C's second row is missing.
+		{ "narrow, cut inside the last rows",
+		  { 8, 2, 3, 0, 'A', 0, 0, 0xFF, 0x81, 'B', 0, 0, 0x81, 0xFF, 'C', 0, 0, 0xF0 },
+		  8,
+		  { { 'A', true }, { 'B', true }, { 'C', false } } },
+		// 24 x 2: glyphs of 3 x 2 bytes, entries of 9. The file ends after
+		// the 2 x 2 bytes of B that the drawer reads.
+		{ "wide, cut after the rows read",
+		  { 24, 2, 2, 0, 'A', 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'B', 0, 0, 0xFF, 0xFF, 0x80, 0x01 },
+		  24,
+		  { { 'A', true }, { 'B', true } } },
+	};
+	for (const Case &c : cases) {
+		byte *data = new byte[c.file.size()];
+		memcpy(data, c.file.data(), c.file.size());
+		std::unique_ptr<Gob::Font> font(Gob::Font::fromLetFile(data, (uint32)c.file.size()));
+		ASSERT_NE(nullptr, font) << c.what;
+		for (const auto &letter : c.drawn) {
+			Gob::SurfaceDesc *s = surface((int16)c.width, 2);
+			memset(s->_vidMem, 9, c.width * 2);
+			video().drawLetter(letter.first, 0, 0, font.get(), 0, 5, 6, s);
+			EXPECT_EQ(letter.second ? 0 : c.width * 2, countColor(s, 9))
+			    << c.what << ": letter " << (char)letter.first;
+			if (letter.second) {
+				EXPECT_EQ(5, at(s, 0, 0)) << c.what << ": letter " << (char)letter.first;
+			}
+		}
+	}
+}
+
 TEST_F(GobVideoTest, PackedSpritesOfEveryPackingDrawTheirPixels) {
 	Bytes pixels(24 * 10);
 	for (size_t i = 0; i < pixels.size(); i++)

@@ -285,6 +285,26 @@ TEST(KlermPlayerMod, RatesBeyondTheResamplerAreRefused) {
 	}
 }
 
+// An output rate configured above what the resampler takes leaves no
+// channel rate it can convert: starts and changes are refused in the
+// converters' words, and nothing ends the program.
+TEST(KlermPlayerMod, AnOutputRateBeyondTheResamplerRefusesEveryChannel) {
+	TestSystem system;
+	system.setOutputSampleRate(96000);
+	Audio::Mixer mixer;
+	mixer.setReady(true);
+	Player_MOD mod(&mixer);
+	testing::internal::CaptureStderr();
+	mod.startChannel(1, squareSample(1000, 10), 1000, 11025, 100);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("rate effect can only handle rates < 65536")) << err;
+	EXPECT_NE(std::string::npos, err.find("refused")) << err;
+	EXPECT_EQ(0, mod.channelsInUse());
+	std::vector<int16> out(512 * 2, 1);
+	Audio::Mixer::mixCallback(&mixer, (byte *)out.data(), 512 * 4);
+	EXPECT_EQ(std::vector<int16>(512 * 2, 0), out);
+}
+
 // Id 0 marks a free channel: every channel operation given it is fatal.
 TEST(KlermPlayerModDeathTest, Id0NamesNoChannel) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");

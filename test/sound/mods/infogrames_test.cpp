@@ -121,6 +121,43 @@ TEST_F(InfogramesTest, ScoresWithDamagedHeadersAreRefused) {
 	}
 }
 
+// A table that starts where the file ends holds nothing, but lies inside
+// the score, not beyond it: only offsets past the end refuse a score.
+TEST_F(InfogramesTest, ScoresWhoseTablesStartRightAtTheEndLoad) {
+	Score s;
+	ByteWriter trimmed = s.build();
+	// Without the builder's room at the end, both envelope tables start
+	// exactly at the end of the file.
+	trimmed.bytes().resize(trimmed.size() - 4);
+	const uint16 end = (uint16)(trimmed.size() - 2);  // from the header
+	ASSERT_GE(trimmed.size(), 20u);
+	ASSERT_EQ(end, (trimmed.bytes()[4] << 8) | trimmed.bytes()[5]);
+	ASSERT_EQ(end, (trimmed.bytes()[6] << 8) | trimmed.bytes()[7]);
+	struct Case {
+		const char *name;
+		size_t at;  // header field pointed at the end; 0: none
+	} cases[] = {
+		{"envelope tables at the end", 0},
+		{"block list of channel 3 at the end", 14},
+	};
+	for (const Case &c : cases) {
+		ByteWriter w = trimmed;
+		if (c.at) {
+			w.bytes()[c.at] = end >> 8;
+			w.bytes()[c.at + 1] = end & 0xFF;
+		}
+		Infogrames::Instruments bank;
+		Infogrames player(bank, false, kRate, kTick);
+		Common::MemoryReadStream in(w.data(), (uint32)w.size());
+		testing::internal::CaptureStderr();
+		EXPECT_TRUE(player.load(in)) << c.name;
+		std::vector<int16> out(1000);
+		EXPECT_EQ(1000, player.readSamples(out.data(), 1000));
+		testing::internal::GetCapturedStderr();
+		EXPECT_FALSE(player.endOfData()) << c.name;
+	}
+}
+
 TEST_F(InfogramesTest, DurationsTranspositionAndSamples) {
 	Score s;
 	s.speed = 2;

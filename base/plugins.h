@@ -34,13 +34,6 @@ typedef GameDescriptor (*GameIDQueryFunc)(const char *gameid);
 typedef PluginError (*EngineFactory)(OSystem *syst, Engine **engine);
 typedef GameList (*DetectFunc)(const FilesystemNodeList &fslist);
 
-// One setting's default as text ("true", "21"); a table of them ends with
-// a null key.
-struct ConfigDefault {
-	const char *key;
-	const char *value;
-};
-
 // What an engine provides about itself.
 struct EnginePluginRecord {
 	const char *_name;
@@ -49,10 +42,6 @@ struct EnginePluginRecord {
 	EngineFactory _ef;
 	DetectFunc _df;
 	GameList _games;
-	// The defaults the engine registers when it starts, where they differ
-	// from the program's, so that the launcher shows them for its games
-	// before they ever ran; null for none.
-	const ConfigDefault *_defaults;
 };
 
 class Plugin {
@@ -72,8 +61,6 @@ public:
 	virtual GameList detectGames(const FilesystemNodeList &fslist) const = 0;
 	// On success *engine is a new engine owned by the caller.
 	virtual PluginError createInstance(OSystem *syst, Engine **engine) const = 0;
-	// The engine's own defaults (a table ended by a null key), or null.
-	virtual const ConfigDefault *getDefaults() const { return 0; }
 };
 
 class StaticPlugin : public Plugin {
@@ -92,7 +79,6 @@ public:
 	GameDescriptor findGame(const char *gameid) const override;
 	GameList detectGames(const FilesystemNodeList &fslist) const override;
 	PluginError createInstance(OSystem *syst, Engine **engine) const override;
-	const ConfigDefault *getDefaults() const override { return _plugin->_defaults; }
 
 private:
 	EnginePluginRecord *_plugin;

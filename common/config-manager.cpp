@@ -448,6 +448,22 @@ bool ConfigManager::hasKey(const String &key, const String &domName) const {
 }
 
 int ConfigManager::getInt(const String &key, const String &domName) const {
+	return readInt(key, domName, error, 0);
+}
+
+bool ConfigManager::getBool(const String &key, const String &domName) const {
+	return readBool(key, domName, error, false);
+}
+
+int ConfigManager::getIntOr(const String &key, const String &domName, int fallback) const {
+	return readInt(key, domName, warning, fallback);
+}
+
+bool ConfigManager::getBoolOr(const String &key, const String &domName, bool fallback) const {
+	return readBool(key, domName, warning, fallback);
+}
+
+int ConfigManager::readInt(const String &key, const String &domName, Report report, int fallback) const {
 	const String &value = get(key, domName);
 	if (value.empty())
 		return 0;
@@ -455,8 +471,10 @@ int ConfigManager::getInt(const String &key, const String &domName) const {
 	const char *start = value.c_str();
 	char *end = 0;
 	long number = strtol(start, &end, 0);
-	if (end == start)
-		error("ConfigManager::getInt(%s,%s): '%s' is not a valid integer", key.c_str(), domName.c_str(), start);
+	if (end == start) {
+		report("ConfigManager::getInt(%s,%s): '%s' is not a valid integer", key.c_str(), domName.c_str(), start);
+		return fallback;
+	}
 	// The number is an int wherever long is wider: out-of-range values stop
 	// at the ends of the range, as strtol does where the two agree.
 	if (number > INT_MAX)
@@ -466,13 +484,14 @@ int ConfigManager::getInt(const String &key, const String &domName) const {
 	return (int)number;
 }
 
-bool ConfigManager::getBool(const String &key, const String &domName) const {
+bool ConfigManager::readBool(const String &key, const String &domName, Report report, bool fallback) const {
 	const String &value = get(key, domName);
 	if (value == "true" || value == "yes" || value == "1")
 		return true;
 	if (value == "false" || value == "no" || value == "0")
 		return false;
-	error("ConfigManager::getBool(%s,%s): '%s' is not a valid bool", key.c_str(), domName.c_str(), value.c_str());
+	report("ConfigManager::getBool(%s,%s): '%s' is not a valid bool", key.c_str(), domName.c_str(), value.c_str());
+	return fallback;
 }
 
 // ---------------------------------------------------------------------------

@@ -69,6 +69,11 @@ public:
 	int getInt(const String &key, const String &domName = String::emptyString) const;
 	// "true", "yes", "1" and "false", "no", "0"; anything else is fatal.
 	bool getBool(const String &key, const String &domName = String::emptyString) const;
+	// The same readings, for a setting that has a safe value of its own:
+	// what getInt or getBool would stop the program on is a warning with
+	// their text instead, and reads as fallback.
+	int getIntOr(const String &key, const String &domName, int fallback) const;
+	bool getBoolOr(const String &key, const String &domName, bool fallback) const;
 
 	// Without a domain: into the active game domain, else the application
 	// domain, dropping a transient value of the key so the new one shows.
@@ -113,6 +118,11 @@ public:
 private:
 	friend class Singleton<ConfigManager>;
 	ConfigManager();
+
+	// error for the fatal readers, warning for the ones with a fallback.
+	typedef void (*Report)(const char *format, ...);
+	int readInt(const String &key, const String &domName, Report report, int fallback) const;
+	bool readBool(const String &key, const String &domName, Report report, bool fallback) const;
 
 	// A configuration file as read: its domains in their order, with the
 	// skipped lines after its last setting.

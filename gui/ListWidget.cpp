@@ -14,6 +14,9 @@ enum {
 	kQuickSelectDelay = 300 // ms
 };
 
+// The list's checks name its source the same way in every build folder.
+static const char *const kSource = "gui/ListWidget";
+
 // The platform feature that shows an on-screen keyboard.
 static const OSystem::Feature kVirtualKeyboardFeature = (OSystem::Feature)2;
 
@@ -41,7 +44,8 @@ Widget *ListWidget::findWidget(int x, int y) {
 }
 
 void ListWidget::setSelected(int item) {
-	assert(item >= -1 && item < (int)_list.size());
+	if (!(item >= -1 && item < (int)_list.size()))
+		error("Assertion failed item >= -1 && item < (int)_list.size() (%s, %d)", kSource, __LINE__);
 
 	if (isEnabled() && _selectedItem != item) {
 		if (_editMode)
@@ -358,7 +362,8 @@ void ListWidget::endEditMode() {
 }
 
 void ListWidget::abortEditMode() {
-	assert(_selectedItem >= 0);
+	if (_selectedItem < 0)
+		error("Assertion failed _selectedItem >= 0 (%s, %d)", kSource, __LINE__);
 	_editMode = false;
 	g_system->setFeatureState(kVirtualKeyboardFeature, false);
 }

@@ -6,6 +6,9 @@
 
 namespace GUI {
 
+// The pop-up's checks name its source the same way in every build folder.
+static const char *const kSource = "gui/PopUpWidget";
+
 enum {
 	kReleaseClickDelay = 300, // ms
 	kReleaseClickDistance = 3 // pixels
@@ -202,7 +205,8 @@ void PopUpDialog::highlightNext() {
 }
 
 void PopUpDialog::drawEntry(int entry, bool hilite) {
-	assert(entry >= 0);
+	if (entry < 0)
+		error("Assertion failed entry >= 0 (%s, %d)", kSource, __LINE__);
 	const int rowHeight = g_gui.theme()->getFontHeight() + 2;
 	int x, y, w;
 

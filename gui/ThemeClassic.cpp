@@ -532,9 +532,10 @@ void ThemeClassic::restoreBackground(Common::Rect r, bool special) {
 }
 
 bool ThemeClassic::addDirtyRect(Common::Rect r, bool backup, bool special) {
-	if (!_initOk)
-		return false;
-	flushRect(clipToScreen(r, _drawArea), backup);
+	// Without a drawing surface there is nothing to copy, but the rectangle
+	// is still taken.
+	if (_initOk)
+		flushRect(clipToScreen(r, _drawArea), backup);
 	return true;
 }
 

@@ -723,9 +723,12 @@ void ThemeModern::drawSurfaceMasked(const Common::Rect &r, const Graphics::Surfa
 	const PixelLayout l = currentLayout();
 	const uint16 key = (uint16)_colors[kColorTransparency];
 	const int max = r.height() - 1;
-	// -256..-1 draws at (100 + alpha) percent of the brightness.
+	// -256..-1 draws at (100 + alpha) percent of the brightness. Below -100
+	// that is less than nothing: the pixmap is drawn black, rather than with
+	// its channels wrapped around (a dark pixel would come out bright).
 	const bool dimmed = alpha >= -256 && alpha < 0;
-	const ShadeTables *dim = dimmed ? &shadeTables(_pixmapDimTables, ((alpha * 256) + 25600) / 100) : 0;
+	const ShadeTables *dim =
+	    dimmed ? &shadeTables(_pixmapDimTables, maxValue(0, ((alpha * 256) + 25600) / 100)) : 0;
 	int drawnRow = 0;
 
 	for (int i = 0; i < rows; ++i) {

@@ -68,22 +68,32 @@ void BrowserDialog::open() {
 	Dialog::open();
 }
 
+namespace {
+
+Common::String pathOf(const FilesystemNode &dir) {
+	return dir.isValid() ? dir.path() : Common::String();
+}
+
+} // End of anonymous namespace
+
+void warnNotADirectory(const FilesystemNode &dir) {
+	warning("browser returned a node that is not a directory: '%s'", pathOf(dir).c_str());
+}
+
 void reportUnreadableDirectory(const FilesystemNode &dir) {
-	const Common::String path = dir.isValid() ? dir.path() : Common::String();
-	warning("could not read the directory '%s'", path.c_str());
-	MessageDialog alert("Zivezez could not read the directory '" + path + "'.");
+	warnNotADirectory(dir);
+	MessageDialog alert("Zivezez could not read the directory '" + pathOf(dir) + "'.");
 	alert.runModal();
 }
 
-bool BrowserDialog::refreshListing() {
+void BrowserDialog::refreshListing() {
 	// Shown and stored as the host names it.
-	const Common::String path = Common::toHostPath(_dir.isValid() ? _dir.path() : Common::String());
+	const Common::String path = Common::toHostPath(pathOf(_dir));
 	_pathText->setLabel(path);
 	Common::ConfigManager::instance().set("browser_lastpath", path);
 
 	_entries.clear();
-	const bool listed = _dir.listDir(_entries, _directoriesOnly ? FilesystemNode::kListDirectoriesOnly : FilesystemNode::kListAll);
-	if (listed)
+	if (_dir.listDir(_entries, _directoriesOnly ? FilesystemNode::kListDirectoriesOnly : FilesystemNode::kListAll))
 		sortNodes(_entries);
 	else
 		_entries.clear();
@@ -98,13 +108,11 @@ bool BrowserDialog::refreshListing() {
 	_list->setList(rows);
 	_list->scrollTo(0);
 	draw();
-	return listed;
 }
 
 void BrowserDialog::enterDirectory(const FilesystemNode &dir) {
 	_dir = dir;
-	if (!refreshListing())
-		reportUnreadableDirectory(_dir);
+	refreshListing();
 }
 
 void BrowserDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 data) {

@@ -31,9 +31,9 @@ public:
 	ListWidget *list() const { return _list; }
 
 protected:
-	// Shows _dir; false when it cannot be listed (the list is then empty).
-	bool refreshListing();
-	// Shows dir, telling the user when it cannot be read.
+	// Shows _dir; one that cannot be listed (removed, unmounted, no
+	// permission) shows empty, and Go up still leads out of it.
+	void refreshListing();
 	void enterDirectory(const FilesystemNode &dir);
 
 	ListWidget *_list;
@@ -47,8 +47,10 @@ protected:
 // Runs a browser for one pick; true, with the chosen path, after a choice.
 bool runBrowserFor(const char *title, bool directoriesOnly, Common::String &path);
 
-// Tells the user that a directory cannot be read (removed, unmounted, no
-// permission) and logs it.
+// Logs that a node a browser gave cannot be listed as a directory.
+void warnNotADirectory(const FilesystemNode &dir);
+// The same, and tells the user that the directory cannot be read (removed,
+// unmounted, no permission).
 void reportUnreadableDirectory(const FilesystemNode &dir);
 
 // Lists sorted by FilesystemNode::operator<, stable for equal names.

@@ -442,10 +442,6 @@ EditGameDialog::EditGameDialog(const Common::String &domain, const Common::Strin
 	Common::String description(cfg.get("description", _domain));
 	if (description.empty() && !desc.empty())
 		description = desc;
-	// A game that never ran shows its engine's own defaults, not the program's.
-	const Plugin *plugin = 0;
-	findGame(gameIdOf(_domain), &plugin);
-	setEngineDefaults(plugin ? plugin->getDefaults() : 0);
 
 	TabWidget *tab = new TabWidget(this, "gameoptions_tabwidget");
 

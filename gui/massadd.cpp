@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "common/file.h"
 #include "common/system.h"
+#include "gui/browser.h"
 #include "gui/launcher.h"
 #include "gui/message.h"
 #include "gui/widget.h"
@@ -71,7 +72,7 @@ void MassAddDialog::handleTickle() {
 
 		FilesystemNodeList files;
 		if (!dir.listDir(files, FilesystemNode::kListAll)) {
-			warning("browser returned a node that is not a directory: '%s'", dir.isValid() ? dir.path().c_str() : "");
+			warnNotADirectory(dir);
 			_failedDirCount++;
 			_dirCount++;
 			continue;

@@ -1,7 +1,5 @@
 #include "gui/options.h"
 
-#include "base/plugins.h"
-
 #include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
@@ -12,8 +10,6 @@
 #include "sound/mididrv.h"
 
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
 namespace GUI {
 
@@ -74,7 +70,7 @@ bool isRealPath(const Common::String &path) {
 } // End of anonymous namespace
 
 OptionsDialog::OptionsDialog(const Common::String &domain, const Common::String &name)
-	: Dialog(name), _domain(domain), _engineDefaults(0) {
+	: Dialog(name), _domain(domain) {
 	clearControls();
 }
 
@@ -158,38 +154,6 @@ void OptionsDialog::choosePathInto(StaticTextWidget *text, const char *title) {
 	}
 }
 
-const Common::String &OptionsDialog::domainShowing(const char *key) const {
-	Common::ConfigManager &cfg = config();
-	const Common::String &app = Common::ConfigManager::kApplicationDomain;
-	if (!_domain.empty() && _domain != app && !cfg.hasKey(key, _domain) && cfg.hasKey(key, app))
-		return app;
-	return _domain;
-}
-
-const char *OptionsDialog::engineDefaultShowing(const char *key) const {
-	Common::ConfigManager &cfg = config();
-	if (!_engineDefaults || _domain.empty() || cfg.hasKey(key, _domain) ||
-	    cfg.hasKey(key, Common::ConfigManager::kApplicationDomain))
-		return 0;
-	for (const ConfigDefault *d = _engineDefaults; d->key; d++) {
-		if (!strcmp(d->key, key))
-			return d->value;
-	}
-	return 0;
-}
-
-bool OptionsDialog::shownBool(const char *key) const {
-	if (const char *value = engineDefaultShowing(key))
-		return !strcmp(value, "true") || !strcmp(value, "yes") || !strcmp(value, "1");
-	return config().getBool(key, domainShowing(key));
-}
-
-int OptionsDialog::shownInt(const char *key) const {
-	if (const char *value = engineDefaultShowing(key))
-		return atoi(value);
-	return config().getInt(key, domainShowing(key));
-}
-
 void OptionsDialog::open() {
 	// Named widgets take their geometry from the current layout.
 	relayout();
@@ -254,7 +218,7 @@ void OptionsDialog::open() {
 
 	if (_outputRatePopUp) {
 		_outputRatePopUp->setSelected(1);
-		const int rate = shownInt("output_rate");
+		const int rate = cfg.getInt("output_rate", _domain);
 		for (int i = 0; kOutputRateLabels[i]; ++i) {
 			if (kOutputRateValues[i] == rate)
 				_outputRatePopUp->setSelected(i);
@@ -262,9 +226,9 @@ void OptionsDialog::open() {
 	}
 
 	if (_multiMidiCheckbox) {
-		_multiMidiCheckbox->setState(shownBool("multi_midi"));
-		_mt32Checkbox->setState(shownBool("native_mt32"));
-		_enableGSCheckbox->setState(shownBool("enable_gs"));
+		_multiMidiCheckbox->setState(cfg.getBool("multi_midi", _domain));
+		_mt32Checkbox->setState(cfg.getBool("native_mt32", _domain));
+		_enableGSCheckbox->setState(cfg.getBool("enable_gs", _domain));
 
 		const Common::String &soundFont = cfg.get("soundfont", _domain);
 		if (!soundFont.empty() && cfg.hasKey("soundfont", _domain)) {
@@ -275,25 +239,25 @@ void OptionsDialog::open() {
 			setEnabled(_soundFontClearButton, false);
 		}
 
-		showSliderValue(_midiGainSlider, shownInt("midi_gain"));
+		showSliderValue(_midiGainSlider, cfg.getInt("midi_gain", _domain));
 		_midiGainLabel->setLabel(gainText(_midiGainSlider->getValue()));
 	}
 
 	if (_musicVolumeSlider) {
-		showSliderValue(_musicVolumeSlider, shownInt("music_volume"));
+		showSliderValue(_musicVolumeSlider, cfg.getInt("music_volume", _domain));
 		_musicVolumeLabel->setValue(_musicVolumeSlider->getValue());
-		showSliderValue(_sfxVolumeSlider, shownInt("sfx_volume"));
+		showSliderValue(_sfxVolumeSlider, cfg.getInt("sfx_volume", _domain));
 		_sfxVolumeLabel->setValue(_sfxVolumeSlider->getValue());
-		showSliderValue(_speechVolumeSlider, shownInt("speech_volume"));
+		showSliderValue(_speechVolumeSlider, cfg.getInt("speech_volume", _domain));
 		_speechVolumeLabel->setValue(_speechVolumeSlider->getValue());
 	}
 
 	if (_subToggleButton) {
-		_subtitleMode = subtitleModeFromFlags(shownBool("subtitles"),
-		                                      shownBool("speech_mute"));
+		_subtitleMode = subtitleModeFromFlags(cfg.getBool("subtitles", _domain),
+		                                      cfg.getBool("speech_mute", _domain));
 		_subToggleButton->setLabel(kSubtitleModeTexts[_subtitleMode]);
 
-		const int talkspeed = clampedTo(shownInt("talkspeed"), 0, 255);
+		const int talkspeed = clampedTo(cfg.getInt("talkspeed", _domain), 0, 255);
 		const int maximum = _subSpeedSlider->getMaxValue();
 		const int speed = (talkspeed * maximum + 127) / 255;
 		_subSpeedSlider->setValue(speed);

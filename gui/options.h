@@ -5,8 +5,6 @@
 #include "gui/PopUpWidget.h"
 #include "gui/dialog.h"
 
-struct ConfigDefault;
-
 namespace GUI {
 
 class ButtonWidget;
@@ -65,9 +63,6 @@ public:
 	static int subtitleModeFromFlags(bool subtitles, bool speechMute);
 
 	const Common::String &getDomain() const { return _domain; }
-	// The defaults of the engine whose game the domain is (a table ended by
-	// a null key), shown for keys set nowhere; null for none.
-	void setEngineDefaults(const ConfigDefault *defaults) { _engineDefaults = defaults; }
 
 protected:
 	void addGraphicsControls(GuiObject *boss, const Common::String &prefix);
@@ -83,20 +78,8 @@ protected:
 	void handleSoundFontCommand(uint32 cmd);
 	// A directory browser; a choice replaces the text's path.
 	void choosePathInto(StaticTextWidget *text, const char *title);
-	// The domain a shown value is read from: the dialog's own, except that
-	// a game's domain without the key shows what the program then uses, the
-	// application domain's value (or the registered default).
-	const Common::String &domainShowing(const char *key) const;
-	// The value shown for a key: that of domainShowing, except that where
-	// neither the domain nor the application domain holds the key, the
-	// game's engine's own default (setEngineDefaults) comes before the
-	// program's.
-	bool shownBool(const char *key) const;
-	int shownInt(const char *key) const;
-	const char *engineDefaultShowing(const char *key) const;
 
 	Common::String _domain;
-	const ConfigDefault *_engineDefaults;
 
 	bool _graphicsEnabled;
 	OptionsPopUpWidget *_gfxPopUp;

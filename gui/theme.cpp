@@ -395,27 +395,12 @@ OverlayColor Theme::layoutColor(const Common::String &name) const {
 
 // Theme files
 
-const char *const *shippedThemeDirectories() {
-	static const char *const directories[] = {
-#ifdef ZZ_SOURCE_THEME_DIR
-		ZZ_SOURCE_THEME_DIR,
-#endif
-#ifdef ZZ_INSTALLED_THEME_DIR
-		ZZ_INSTALLED_THEME_DIR,
-#endif
-		0
-	};
-	return directories;
-}
-
 void Theme::addThemeSearchDirectories() {
 	Common::ConfigManager &config = Common::ConfigManager::instance();
 	if (config.hasKey("themepath"))
 		Common::File::addDefaultDirectory(config.get("themepath"));
 	if (config.hasKey("extrapath"))
 		Common::File::addDefaultDirectoryRecursive(config.get("extrapath"), 4, "");
-	for (const char *const *dir = shippedThemeDirectories(); *dir; ++dir)
-		Common::File::addDefaultDirectory(*dir);
 }
 
 namespace {

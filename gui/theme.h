@@ -20,12 +20,6 @@ namespace GUI {
 // coordinates, and read their geometry from the theme's layout evaluator.
 // Until init() (or after deinit()) every drawing operation does nothing
 // and the font queries answer 0.
-// The folders of the themes that come with the program, after the
-// "themepath" and "extrapath" settings: the source tree's for a program run
-// from its build, and the one an installation puts them in. A folder that
-// does not exist is passed over. Null-terminated.
-const char *const *shippedThemeDirectories();
-
 class Theme {
 public:
 	enum WidgetState {
@@ -230,8 +224,8 @@ protected:
 	static void copyRows(Graphics::Surface &to, const Graphics::Surface &from, const Common::Rect &r);
 
 	bool loadConfigFile(const Common::String &style);
-	// Puts the folders themes are found in (the theme path, the extra path,
-	// the shipped themes) among the file search directories. A game's run
+	// Puts the folders themes are found in (the theme path, and the extra
+	// path four levels deep) among the file search directories. A game's run
 	// ends by clearing those, so a theme first loaded inside a game finds
 	// its files again through this whenever it reads them.
 	static void addThemeSearchDirectories();

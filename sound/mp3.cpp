@@ -214,7 +214,9 @@ void MP3InputStream::decodeMP3Data() {
 
 		if (_state == MP3_STATE_EOS && _numLoops != 1) {
 			if (_framesInPass == 0) {
-				warning("MP3InputStream: no playable frame, not repeating");
+				// Data that is not MPEG audio ends quietly, however often
+				// it was to be repeated (0 would repeat it forever).
+				debug(6, "MP3InputStream: no playable frame, not repeating");
 			} else {
 				if (_numLoops != 0)
 					_numLoops--;

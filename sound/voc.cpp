@@ -129,7 +129,7 @@ byte *loadVOCFromStream(Common::ReadStream &stream, int &size, int &rate) {
 				len -= 2;
 				rate = getSampleRateFromVOCRate(timeConstant);
 			} else {
-				if (len < 12) {
+				if (len < 6) {
 					warning("loadVOCFromStream: Sound block of %u bytes is too short", len);
 					break;
 				}
@@ -142,6 +142,10 @@ byte *loadVOCFromStream(Common::ReadStream &stream, int &size, int &rate) {
 					// block type is read from where the block ends.
 					skipBytes(stream, len - 6);
 					continue;
+				}
+				if (len < 12) {
+					warning("loadVOCFromStream: Sound block of %u bytes is too short", len);
+					break;
 				}
 				packing = stream.readUint16LE();
 				stream.readUint32LE();

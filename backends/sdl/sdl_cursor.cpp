@@ -90,8 +90,8 @@ void OSystem_SDL::clearOverlay() {
 	if (SDL_BlitSurface(_screen, &src, _tmpscreen, &dst) != 0)
 		error("SDL_BlitSurface failed: %s", SDL_GetError());
 
-	SDL_LockSurface(_tmpscreen);
-	SDL_LockSurface(_overlayscreen);
+	lockSurface(_tmpscreen);
+	lockSurface(_overlayscreen);
 	runScaler(_scalerProc, _scaleFactor, (byte *)_tmpscreen->pixels + _tmpscreen->pitch + 2, _tmpscreen->pitch,
 	          (byte *)_overlayscreen->pixels, _overlayscreen->pitch, _screenWidth, _screenHeight, _overlayWidth,
 	          _screenHeight * _scaleFactor);
@@ -112,8 +112,7 @@ void OSystem_SDL::grabOverlay(OverlayColor *buf, int pitch) {
 	if (_overlayscreen == NULL)
 		return;
 
-	if (SDL_LockSurface(_overlayscreen) == -1)
-		error("SDL_LockSurface failed: %s", SDL_GetError());
+	lockSurface(_overlayscreen);
 
 	const byte *src = (const byte *)_overlayscreen->pixels;
 	for (int h = 0; h < _overlayHeight; h++) {
@@ -151,8 +150,7 @@ void OSystem_SDL::copyRectToOverlay(const OverlayColor *buf, int pitch, int x, i
 	_cksumValid = false;
 	addDirtyRect(x, y, w, h);
 
-	if (SDL_LockSurface(_overlayscreen) == -1)
-		error("SDL_LockSurface failed: %s", SDL_GetError());
+	lockSurface(_overlayscreen);
 
 	byte *dst = (byte *)_overlayscreen->pixels + y * _overlayscreen->pitch + x * 2;
 	do {
@@ -358,7 +356,7 @@ void OSystem_SDL::blitCursor() {
 	const int w = _mouseCurState.w;
 	const int h = _mouseCurState.h;
 
-	SDL_LockSurface(_mouseOrigSurface);
+	lockSurface(_mouseOrigSurface);
 
 	// Every pixel the key value; the image goes at (1, 1) inside the frame.
 	byte *dstRow = (byte *)_mouseOrigSurface->pixels;
@@ -451,7 +449,7 @@ void OSystem_SDL::blitCursor() {
 		SDL_SetColorKey(_mouseSurface, SDL_RLEACCEL | SDL_SRCCOLORKEY | SDL_SRCALPHA, kMouseColorKey);
 	}
 
-	SDL_LockSurface(_mouseSurface);
+	lockSurface(_mouseSurface);
 
 	ScalerFunction scalerProc;
 	int scaledBy;

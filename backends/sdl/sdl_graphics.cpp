@@ -184,6 +184,11 @@ bool OSystem_SDL::setGraphicsMode(int mode) {
 	return true;
 }
 
+void lockSurface(SDL_Surface *surface) {
+	if (SDL_LockSurface(surface) == -1)
+		error("SDL_LockSurface failed: %s", SDL_GetError());
+}
+
 void OSystem_SDL::initSize(uint w, uint h) {
 	if ((int)w == _screenWidth && (int)h == _screenHeight && _transactionMode != kTransactionCommit)
 		return;
@@ -362,8 +367,8 @@ void OSystem_SDL::hotswapGFXMode() {
 
 	// Byte for byte: a blit between 8-bit surfaces maps the pixels through
 	// both palettes, which differ while a palette change is pending.
-	if (SDL_LockSurface(oldScreen) == -1 || SDL_LockSurface(_screen) == -1)
-		error("SDL_LockSurface failed: %s", SDL_GetError());
+	lockSurface(oldScreen);
+	lockSurface(_screen);
 	for (int y = 0; y < _screenHeight; y++)
 		memcpy((byte *)_screen->pixels + y * _screen->pitch, (const byte *)oldScreen->pixels + y * oldScreen->pitch,
 		       _screenWidth);
@@ -462,8 +467,8 @@ void OSystem_SDL::internUpdateScreen() {
 				error("SDL_BlitSurface failed: %s", SDL_GetError());
 		}
 
-		SDL_LockSurface(srcSurf);
-		SDL_LockSurface(_hwscreen);
+		lockSurface(srcSurf);
+		lockSurface(_hwscreen);
 
 		srcPitch = srcSurf->pitch;
 		dstPitch = _hwscreen->pitch;
@@ -535,8 +540,7 @@ void OSystem_SDL::clearScreen() {
 	if (!_screen)
 		return;
 
-	if (SDL_LockSurface(_screen) == -1)
-		error("SDL_LockSurface failed: %s", SDL_GetError());
+	lockSurface(_screen);
 
 	byte *dst = (byte *)_screen->pixels;
 	for (int y = 0; y < _screenHeight; y++)
@@ -553,8 +557,7 @@ bool OSystem_SDL::grabScreen(Graphics::Surface *surf) {
 
 	surf->create(_screenWidth, _screenHeight, _screen->format->BytesPerPixel);
 
-	if (SDL_LockSurface(_screen) == -1)
-		error("SDL_LockSurface failed: %s", SDL_GetError());
+	lockSurface(_screen);
 	const byte *src = (const byte *)_screen->pixels;
 	byte *dst = (byte *)surf->pixels;
 	const int rowBytes = _screenWidth * _screen->format->BytesPerPixel;
@@ -606,8 +609,7 @@ void OSystem_SDL::copyRectToScreen(const byte *src, int pitch, int x, int y, int
 		addDirtyRect(x, y, w, h);
 	}
 
-	if (SDL_LockSurface(_screen) == -1)
-		error("SDL_LockSurface failed: %s", SDL_GetError());
+	lockSurface(_screen);
 
 	byte *dst = (byte *)_screen->pixels + y * _screen->pitch + x;
 	if (_screen->pitch == pitch && pitch == w) {

@@ -39,6 +39,10 @@ enum {
 // The platform interface over SDL 1.2. Written to be derived from: a port's
 // system class replaces some of the operations and reuses the rest, and the
 // class itself calls its own hooks (below) through the virtual table.
+// Locks a surface for direct pixel access; a lock that fails leaves no
+// pixels to draw into and is fatal.
+void lockSurface(SDL_Surface *surface);
+
 class OSystem_SDL : public OSystem {
 public:
 	OSystem_SDL();

@@ -42,8 +42,8 @@ void OSystem_WINCE3::computeSampleRate() {
 	const Common::String gameid = conf.get("gameid");
 
 	if (gameid == "queen") {
-		const bool high = conf.hasKey("FM_high_quality") && readBoolSetting("FM_high_quality");
-		const bool medium = conf.hasKey("FM_medium_quality") && readBoolSetting("FM_medium_quality");
+		const bool high = conf.hasKey("FM_high_quality") && conf.getBoolOr("FM_high_quality", Common::String(), false);
+		const bool medium = conf.hasKey("FM_medium_quality") && conf.getBoolOr("FM_medium_quality", Common::String(), false);
 		if (!high && !medium) {
 			conf.set("FM_medium_quality", true);
 			conf.writeConfigFile();
@@ -53,7 +53,7 @@ void OSystem_WINCE3::computeSampleRate() {
 	if (gameid == "ft" || gameid == "dig" || gameid == "comi" || gameid == "queen" || gameid == "agi" ||
 	    gameid.hasPrefix("sword"))
 		_sampleRate = kHighRate;
-	else if (conf.hasKey("high_sample_rate") && readBoolSetting("high_sample_rate"))
+	else if (conf.hasKey("high_sample_rate") && conf.getBoolOr("high_sample_rate", Common::String(), false))
 		_sampleRate = kHighRate;
 	else
 		_sampleRate = hasOggTracks() ? kHighRate : kLowRate;

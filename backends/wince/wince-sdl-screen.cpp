@@ -10,6 +10,7 @@
 
 #include "common/debug.h"
 #include "common/mutex.h"
+#include "common/util.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -140,8 +141,12 @@ void OSystem_WINCE3::copyRectToOverlay(const OverlayColor *src, int pitch, int x
 
 	Common::StackLock lock(_graphicsMutex);
 
+	// The menu is drawn at the overlay's size; on a high-resolution screen
+	// the surface is that size scaled, and its rest is no part of the menu.
+	// The surface still bounds the copy should the two ever disagree.
 	int dx, dy;
-	if (!clipRect(x, y, w, h, _overlayscreen->w, _overlayscreen->h, dx, dy))
+	if (!clipRect(x, y, w, h, MIN<int>(_overlayWidth, _overlayscreen->w), MIN<int>(_overlayHeight, _overlayscreen->h),
+	              dx, dy))
 		return;
 	src += dy * pitch + dx;
 	_cksumValid = false;

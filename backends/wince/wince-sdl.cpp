@@ -55,18 +55,6 @@ FILE *redirect(FILE *stream, const char *path) {
 
 } // End of anonymous namespace
 
-// Settings come from a file the user may have edited: text that is no number
-// or no truth value reads as 0 or false instead of ending the program.
-int readIntSetting(const char *key, const Common::String &domain) {
-	const Common::String &value = Common::ConfigManager::instance().get(key, domain);
-	return (int)strtol(value.c_str(), 0, 10);
-}
-
-bool readBoolSetting(const char *key) {
-	const Common::String &value = Common::ConfigManager::instance().get(key);
-	return value.equalsIgnoreCase("true") || value.equalsIgnoreCase("yes") || value == "1";
-}
-
 bool OSystem_WINCE3::_isSmartphonePlatform = false;
 bool OSystem_WINCE3::_smallScreenDevice = false;
 bool OSystem_WINCE3::_soundOn = true;
@@ -227,7 +215,9 @@ void OSystem_WINCE3::initBackend() {
 
 void OSystem_WINCE3::loadIntSetting(const char *key, int &variable, int defaultValue) {
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
-	const int value = readIntSetting(key, Common::ConfigManager::kApplicationDomain);
+	// The user may have edited the file: text that is no number is a warning
+	// and reads as 0, which gives the default below.
+	const int value = conf.getIntOr(key, Common::ConfigManager::kApplicationDomain, 0);
 	// A negative delay or step would repeat a held key at every poll or move
 	// the pointer the wrong way: such a value is as good as none.
 	if (value < 0)
@@ -338,10 +328,11 @@ int OSystem_WINCE3::readOrientation() {
 	if (value.empty())
 		return 0;
 	int orientation;
+	// A value that reads as neither is a warning and portrait.
 	if (value[0] <= '9') {
-		orientation = readIntSetting("landscape", Common::String());
+		orientation = conf.getIntOr("landscape", Common::String(), 0);
 	} else {
-		orientation = readBoolSetting("landscape") ? 1 : 0;
+		orientation = conf.getBoolOr("landscape", Common::String(), false) ? 1 : 0;
 		conf.set("landscape", orientation);
 	}
 	if (orientation < 0 || orientation > 2)
@@ -505,7 +496,7 @@ void OSystem_WINCE3::initPanels() {
 		toolbarSetActive("MainPanel");
 		toolbarSetVisible(true);
 
-		if (_mode == kGfxMode1x && conf.hasKey("landscape") && readIntSetting("landscape", Common::String()) != 0) {
+		if (_mode == kGfxMode1x && conf.hasKey("landscape") && conf.getIntOr("landscape", Common::String(), 0) != 0) {
 			setGraphicsMode(kGfxMode1x);
 			hotswapGFXMode();
 		}

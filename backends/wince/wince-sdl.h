@@ -245,9 +245,4 @@ protected:
 
 OSystem_WINCE3 *OSystem_WINCE3_create();
 
-// Settings read without ending the program on text that is no number or no
-// truth value (0 and false then).
-int readIntSetting(const char *key, const Common::String &domain);
-bool readBoolSetting(const char *key);
-
 #endif

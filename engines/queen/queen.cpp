@@ -90,17 +90,8 @@ PluginError createEngine(OSystem *syst, Engine **engine) {
 
 } // End of anonymous namespace
 
-// Subtitles on and a slower talk speed than the program's, for every
-// release.
-const ConfigDefault kQueenDefaults[] = {
-	{ "talkspeed", "21" },
-	{ "subtitles", "true" },
-	{ 0, 0 }
-};
-
 EnginePluginRecord *registerPlugin() {
 	EnginePluginRecord *record = new EnginePluginRecord();
-	record->_defaults = kQueenDefaults;
 	record->_name = kGameDescription;
 	record->_copyright = "Zivezez Queen engine";
 	record->_qf = findGame;
@@ -441,8 +432,8 @@ void QueenEngine::loadGame(uint16 slot) {
 
 void QueenEngine::registerDefaults() {
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
-	for (const ConfigDefault *d = kQueenDefaults; d->key; d++)
-		conf.registerDefault(d->key, d->value);
+	conf.registerDefault("talkspeed", 21);
+	conf.registerDefault("subtitles", true);
 	_subtitles = true;
 }
 

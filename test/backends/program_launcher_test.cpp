@@ -118,10 +118,10 @@ TEST_P(LauncherAddedGameTest, SavesInTheJournalAndLoadsInTheNextRun) {
 	EXPECT_NE(fresh, loaded);
 }
 
-// Just added, the game has never run, yet its options show the subtitles
-// it plays with (its engine's default), and taking over its audio settings
-// keeps them.
-TEST_P(LauncherAddedGameTest, AJustAddedGameShowsAndKeepsItsEnginesSubtitles) {
+// Just added, the game holds no audio settings of its own: its options show
+// the registered defaults (not those its engine registers only once it
+// starts), and taking over its audio settings stores what they showed.
+TEST_P(LauncherAddedGameTest, AJustAddedGameShowsAndStoresTheRegisteredSubtitleDefaults) {
 	writeGameAndConfiguration();
 	const Layout layout(kOverlayW, kOverlayH, modern());
 	// The Audio tab is the third of the tab row; its widgets lie below it.
@@ -144,8 +144,8 @@ TEST_P(LauncherAddedGameTest, AJustAddedGameShowsAndKeepsItsEnginesSubtitles) {
 	const size_t queen = ini.find("[queen]");
 	ASSERT_NE(std::string::npos, queen) << ini;
 	const std::string domain = ini.substr(queen);
-	EXPECT_NE(std::string::npos, domain.find("subtitles=true")) << ini;
-	EXPECT_NE(std::string::npos, domain.find("talkspeed=21")) << ini;
+	EXPECT_NE(std::string::npos, domain.find("subtitles=false")) << ini;
+	EXPECT_NE(std::string::npos, domain.find("talkspeed=60")) << ini;
 }
 
 // A configuration written by an earlier build, with the game folder in
@@ -169,16 +169,19 @@ TEST_P(LauncherAddedGameTest, AnOlderConfigurationWithBackslashesSavesAndLoads) 
 }
 
 // Started directly, without run.sh's --themepath and away from the themes'
-// folder, the program still finds its modern theme.
-TEST(LauncherStartedDirectlyTest, FindsTheShippedThemeWithoutAThemePath) {
+// folder, the program finds no modern theme: it says so, falls back to the
+// classic style and still shows the launcher.
+TEST(LauncherStartedDirectlyTest, WithoutAThemePathTheLauncherFallsBackToTheClassicStyle) {
 	TempDir run("started-directly");
 	writeFile(run.file("zivezez.ini"), "[zivezez]\ngui_theme=modern\n");
 	ProgramRun program(ZZ_BINARY_DIR "/zivezez", run.path());
-	program.script << "wait 1500;quit";
+	program.script << "wait 1500;shot " << run.file("launcher.bmp") << ";quit";
 	EXPECT_EQ(0, program.exitCode("--config='" + run.file("zivezez.ini") + "'"));
 	const std::string errors = readFile(run.file("err.txt"));
-	EXPECT_EQ(std::string::npos, errors.find("NOT usable")) << errors;
-	EXPECT_EQ(std::string::npos, errors.find("WARNING")) << errors;
+	EXPECT_NE(std::string::npos, errors.find("Config 'modern' is NOT usable for themes or not found")) << errors;
+	EXPECT_NE(std::string::npos, errors.find("falling back to classic style")) << errors;
+	EXPECT_EQ(std::string::npos, errors.find("Couldn't")) << errors;
+	EXPECT_TRUE(showsAPicture(readFile(run.file("launcher.bmp")))) << errors;
 }
 
 // A game named on the command line that cannot start shows its error in

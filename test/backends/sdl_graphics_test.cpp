@@ -3,8 +3,30 @@
 #include "graphics/scaler.h"
 #include "graphics/surface.h"
 
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <atomic>
+#include <functional>
+
+namespace {
+
+// While a test sets it, every surface lock fails as that of a lost
+// hardware surface does; otherwise the locks go on to SDL.
+std::atomic<bool> s_failSurfaceLocks{false};
+
+} // End of anonymous namespace
+
+extern "C" int SDL_LockSurface(SDL_Surface *surface) {
+	if (s_failSurfaceLocks.load()) {
+		SDL_SetError("surface lost");
+		return -1;
+	}
+	typedef int (*LockFunction)(SDL_Surface *);
+	static const LockFunction realLock = (LockFunction)dlsym(RTLD_NEXT, "SDL_LockSurface");
+	return realLock(surface);
+}
 
 namespace {
 
@@ -478,4 +500,34 @@ TEST_F(SdlGraphicsDeathTest, MisuseIsFatal) {
 	EXPECT_DEATH(sys->beginGFXTransaction(), "_transactionMode == kTransactionNone");
 	sys->endGFXTransaction();
 	EXPECT_DEATH(sys->endGFXTransaction(), "_transactionMode == kTransactionActive");
+}
+
+// A lock that fails wherever the system draws (the update's work and output
+// surfaces, the overlay's copy of the game picture, the cursor's surfaces)
+// ends the program with SDL's reason instead of drawing into pixels it does
+// not hold.
+TEST_F(SdlGraphicsDeathTest, FailedSurfaceLockWhileDrawingIsFatal) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	startScreen(1, 64, 40);
+	fillScreen(64, 40, blockPattern);
+	const byte cursor[16] = {40, 40, 40, 40, 40, 7, 7, 40, 40, 7, 7, 40, 40, 40, 40, 40};
+
+	struct Case {
+		const char *what;
+		std::function<void()> draw;
+	};
+	const Case cases[] = {
+		{"screen update", [&] { sys->updateScreen(); }},
+		{"overlay opened", [&] { sys->showOverlay(); }},
+		{"cursor set", [&] { sys->setMouseCursor(cursor, 4, 4, 1, 1, 7, 1); }},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		EXPECT_DEATH(
+		    {
+			    s_failSurfaceLocks = true;
+			    c.draw();
+		    },
+		    "SDL_LockSurface failed: surface lost");
+	}
 }

@@ -39,9 +39,7 @@ int ScriptedEngine::go() {
 	return game().goResult;
 }
 
-ScriptedPlugin::ScriptedPlugin(const ScriptedPluginSpec &spec) : _spec(spec), _defaults(spec.defaults) {
-	if (!_defaults.empty())
-		_defaults.push_back({ nullptr, nullptr });
+ScriptedPlugin::ScriptedPlugin(const ScriptedPluginSpec &spec) : _spec(spec) {
 	livePluginCount()++;
 }
 

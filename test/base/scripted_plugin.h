@@ -64,8 +64,6 @@ struct ScriptedPluginSpec {
 	std::string name;
 	std::vector<std::string> gameids;
 	bool refuseLoad = false;
-	// The engine's own defaults (texts that live as long as the plugin).
-	std::vector<ConfigDefault> defaults;
 };
 
 class ScriptedPlugin : public Plugin {
@@ -82,11 +80,9 @@ public:
 	GameDescriptor findGame(const char *gameid) const override;
 	GameList detectGames(const FilesystemNodeList &fslist) const override;
 	PluginError createInstance(OSystem *syst, Engine **engine) const override;
-	const ConfigDefault *getDefaults() const override { return _defaults.empty() ? nullptr : _defaults.data(); }
 
 private:
 	ScriptedPluginSpec _spec;
-	std::vector<ConfigDefault> _defaults;  // the scripted defaults, ended by a null key
 };
 
 class ScriptedPluginProvider : public PluginProvider {

@@ -196,6 +196,44 @@ TEST_F(ConfigManagerTest, UnreadableValuesAndMissingDomainsAreFatal) {
 	EXPECT_DEATH(confMan().addGameDomain("bad name"), "Assertion failed");
 }
 
+// The readers with a fallback read what the fatal ones read; where those
+// would stop the program they warn with the same text and give the fallback.
+TEST_F(ConfigManagerTest, ReadersWithAFallbackWarnInsteadOfStopping) {
+	const struct {
+		const char *value;
+		int intRead;
+		const char *intWarning;
+		bool boolRead;
+		const char *boolWarning;
+	} cases[] = {
+		{"0x10", 16, nullptr, true, "'0x10' is not a valid bool"},
+		{"", 0, nullptr, true, "'' is not a valid bool"},
+		{"1", 1, nullptr, true, nullptr},
+		{"no", 99, "ConfigManager::getInt(zz_val,): 'no' is not a valid integer", false, nullptr},
+		{"TRUE", 99, "'TRUE' is not a valid integer", true, "ConfigManager::getBool(zz_val,): 'TRUE' is not a valid bool"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.value);
+		confMan().set("zz_val", c.value, ConfigManager::kApplicationDomain);
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(c.intRead, confMan().getIntOr("zz_val", String(), 99));
+		std::string log = testing::internal::GetCapturedStderr();
+		if (c.intWarning)
+			EXPECT_NE(std::string::npos, log.find(c.intWarning)) << log;
+		else
+			EXPECT_EQ("", log);
+
+		// The fallback is true: a value that reads as false shows it was read.
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(c.boolRead, confMan().getBoolOr("zz_val", String(), true));
+		log = testing::internal::GetCapturedStderr();
+		if (c.boolWarning)
+			EXPECT_NE(std::string::npos, log.find(c.boolWarning)) << log;
+		else
+			EXPECT_EQ("", log);
+	}
+}
+
 TEST_F(ConfigManagerTest, DomainNames) {
 	struct Case {
 		const char *name;

@@ -170,17 +170,13 @@ TEST_F(BrowserTest, TheLastDirectoryIsRememberedAndAVanishedOneFallsBackToTheCur
 	EXPECT_EQ(current, normalPath(cfg().get("browser_lastpath")));
 }
 
-TEST_F(BrowserTest, ADirectoryThatVanishedGivesAMessageAndGoUpStillWorks) {
+TEST_F(BrowserTest, ADirectoryThatVanishedShowsEmptyAndGoUpListsItsParentAgain) {
 	GUI::BrowserDialog dlg("Pick", true);
 	call([&] { fs::remove_all(tree.path("top/alpha")); });
 	key(Common::KEYCODE_DOWN);
 	key(Common::KEYCODE_RETURN, 13);
 	call([&] {
-		EXPECT_EQ(2, g_gui.dialogCount());
-		EXPECT_TRUE(drewTextContaining("could not read the directory"));
-	});
-	escape();  // the message
-	call([&] {
+		EXPECT_EQ(1, g_gui.dialogCount());
 		EXPECT_TRUE(rows(dlg).empty());
 		EXPECT_EQ(tree.path("top/alpha"), shown(dlg));
 	});
@@ -188,6 +184,32 @@ TEST_F(BrowserTest, ADirectoryThatVanishedGivesAMessageAndGoUpStillWorks) {
 	call([&] { EXPECT_EQ((std::vector<std::string>{ "empty", "Zeta" }), rows(dlg)); });
 	escape();
 	EXPECT_EQ(-1, dlg.runModal());
+}
+
+// Entering a directory that cannot be listed shows it empty, with its path,
+// and nothing else: no message stops the walk, and Go up still works.
+TEST_F(BrowserTest, ADirectoryThatCannotBeListedIsShownEmptyWithoutAMessage) {
+	for (bool directoriesOnly : { true, false }) {
+		SCOPED_TRACE(directoriesOnly);
+		tree.dir("top/alpha/inner");
+		start(tree.path("top"));
+		GUI::BrowserDialog dlg("Pick", directoriesOnly);
+		call([&] { fs::remove_all(tree.path("top/alpha")); });
+		key(Common::KEYCODE_DOWN);
+		key(Common::KEYCODE_RETURN, 13);
+		call([&] {
+			EXPECT_EQ(1, g_gui.dialogCount());
+			EXPECT_FALSE(drewTextContaining("could not read"));
+			EXPECT_TRUE(rows(dlg).empty());
+			EXPECT_EQ(tree.path("top/alpha"), shown(dlg));
+			EXPECT_EQ(tree.path("top/alpha"), normalPath(cfg().get("browser_lastpath")));
+		});
+		click(goUp);
+		call([&] { EXPECT_EQ(tree.path("top"), shown(dlg)); });
+		escape();
+		EXPECT_EQ(-1, dlg.runModal());
+		modEvents().reset();
+	}
 }
 
 TEST_F(BrowserTest, DoubleClickOnARowEntersIt) {

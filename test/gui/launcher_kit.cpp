@@ -70,8 +70,7 @@ void loadTestPlugins() {
 	scriptedGames()["beta"].description = "Beta Saga";
 	scriptedGames()["gamma"].description = "Gamma Tales";
 	PluginMan.addPluginProvider(
-		new ScriptedPluginProvider({ { "First Engine", { "alpha", "beta" } },
-		                             { "Second Engine", { "gamma" }, false, { { "subtitles", "true" }, { "talkspeed", "21" } } } }));
+		new ScriptedPluginProvider({ { "First Engine", { "alpha", "beta" } }, { "Second Engine", { "gamma" } } }));
 	PluginMan.loadPlugins();
 	// The settings' defaults of the program, which the option dialogs read.
 	registerDefaults();

@@ -7,8 +7,7 @@
 // engine plugins (a directory holding "<id>.dat" holds that game), and
 // events that track the modifier keys as a real event manager does.
 //
-//   launcher_test::loadTestPlugins();        // "alpha", "beta", "gamma" (its engine
-//                                            // defaults subtitles on, talk speed 21)
+//   launcher_test::loadTestPlugins();        // "alpha", "beta", "gamma"
 //   launcher_test::TempTree tree;
 //   tree.file("games/alpha/alpha.dat");
 //   gui_test::system().setEventManager(&launcher_test::modEvents());

@@ -68,6 +68,16 @@ protected:
 		GUI::MessageDialog probe(text, def, alt);
 		return buttonCenter(probe, label);
 	}
+	// Add Game; the browser lists "gone", which disappears before it is chosen.
+	void chooseADirectoryThatVanishes(GUI::LauncherDialog &dlg) {
+		tree.dir("games/gone");
+		tree.file("games/gone/alpha.dat");
+		cfg().set("browser_lastpath", tree.path("games").c_str(), Common::ConfigManager::kApplicationDomain);
+		click(centerOf(dlg, "launcher_addGame_button"));
+		call([&] { fs::remove_all(tree.path("games/gone")); });
+		key(Common::KEYCODE_DOWN);
+		click(browserChoose());
+	}
 };
 
 TEST_F(LauncherTest, GameListIsSortedByDescriptionIgnoringCase) {
@@ -350,21 +360,30 @@ TEST_F(LauncherTest, ADirectoryWithoutAGameGivesAMessage) {
 }
 
 TEST_F(LauncherTest, ADirectoryThatVanishedGivesAMessageAndTheLauncherGoesOn) {
-	tree.dir("games/gone");
-	tree.file("games/gone/alpha.dat");
-	cfg().set("browser_lastpath", tree.path("games").c_str(), Common::ConfigManager::kApplicationDomain);
-
 	GUI::LauncherDialog dlg;
-	click(centerOf(dlg, "launcher_addGame_button"));
-	// The browser lists "gone"; it disappears before the choice is made.
-	call([&] { fs::remove_all(tree.path("games/gone")); });
-	key(Common::KEYCODE_DOWN);
-	click(browserChoose());
+	chooseADirectoryThatVanishes(dlg);
 	call([&] { EXPECT_TRUE(drewTextContaining("could not read the directory")); });
 	escape();
 	click(centerOf(dlg, "launcher_quit_button"));
 	EXPECT_EQ(-1, dlg.runModal());
 	EXPECT_TRUE(drewTextContaining("could not read the directory"));
+	EXPECT_TRUE(cfg().getGameDomains().empty());
+}
+
+// The add road cannot go on with a chosen node it cannot list; the launcher
+// stays, and the warning says that the browser gave something that is not a
+// directory, naming it.
+TEST_F(LauncherTest, AChosenDirectoryThatCannotBeListedWarnsThatTheBrowserReturnedNoDirectory) {
+	GUI::LauncherDialog dlg;
+	chooseADirectoryThatVanishes(dlg);
+	escape();
+	click(centerOf(dlg, "launcher_quit_button"));
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(-1, dlg.runModal());
+	const std::string err = testing::internal::GetCapturedStderr();
+	const size_t at = err.find("browser returned a node that is not a directory: '");
+	ASSERT_NE(std::string::npos, at) << err;
+	EXPECT_NE(std::string::npos, err.find("gone", at)) << err;
 	EXPECT_TRUE(cfg().getGameDomains().empty());
 }
 

@@ -425,4 +425,22 @@ TEST_F(ListTest, NumberedRowsStartTheirTextAtOneColumn) {
 	EXPECT_FALSE(theme->drewText("12. "));
 }
 
+// A caller that breaks the selection's range stops the program with the
+// check's condition and the list's source path.
+using ListDeathTest = ListTest;
+
+TEST_F(ListDeathTest, OutOfRangeSelectionsNameTheListsSource) {
+	make(3);
+	EXPECT_DEATH(list->setSelected(3),
+	             "Assertion failed item >= -1 && item < \\(int\\)_list.size\\(\\) \\(gui/ListWidget, [0-9]+\\)");
+	EXPECT_DEATH(list->setSelected(-2),
+	             "Assertion failed item >= -1 && item < \\(int\\)_list.size\\(\\) \\(gui/ListWidget, [0-9]+\\)");
+	struct AbortProbe : ListWidget {
+		using ListWidget::abortEditMode;
+	};
+	void (ListWidget::*abortEdit)() = &AbortProbe::abortEditMode;
+	EXPECT_DEATH((list->*abortEdit)(),
+	             "Assertion failed _selectedItem >= 0 \\(gui/ListWidget, [0-9]+\\)");
+}
+
 } // End of anonymous namespace

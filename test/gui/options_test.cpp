@@ -76,6 +76,7 @@ public:
 	using GUI::EditGameDialog::_globalVolumeOverride;
 	using GUI::EditGameDialog::_langPopUp;
 	using GUI::EditGameDialog::_musicVolumeSlider;
+	using GUI::EditGameDialog::_outputRatePopUp;
 	using GUI::EditGameDialog::_platformPopUp;
 	using GUI::EditGameDialog::_savePathWidget;
 	using GUI::EditGameDialog::_gfxPopUp;
@@ -714,7 +715,9 @@ TEST_F(EditGameTest, ASoundFontTheGameDoesNotHoldShowsNoneAndOkWritesNone) {
 	cfg().registerDefault("soundfont", "");
 }
 
-TEST_F(EditGameTest, SettingsTheGameDoesNotHoldShowTheGlobalOnesItPlaysWith) {
+// The game's own settings show over the global ones; where the game holds
+// none, the global ones do not show either.
+TEST_F(EditGameTest, SettingsTheGameHoldsShowOverTheGlobalOnes) {
 	struct Case {
 		const char *what;
 		bool gameHoldsThem;
@@ -722,7 +725,7 @@ TEST_F(EditGameTest, SettingsTheGameDoesNotHoldShowTheGlobalOnesItPlaysWith) {
 		int volume;
 	} const cases[] = {
 		{ "the game's own", true, "Speech Only", 60 },
-		{ "the global ones", false, "Speech and Subtitles", 90 },
+		{ "the registered defaults", false, "Speech Only", 192 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -745,10 +748,48 @@ TEST_F(EditGameTest, SettingsTheGameDoesNotHoldShowTheGlobalOnesItPlaysWith) {
 	}
 }
 
-// A game whose engine registers defaults of its own when it starts shows
-// them before it ever ran, where neither it nor the global settings hold
-// the key; OK with its audio settings taken over stores what it showed.
-TEST_F(EditGameTest, AGameThatNeverRanShowsItsEnginesOwnDefaults) {
+// A setting the game's own domain does not hold is read from that domain,
+// which gives the registered default: not the global value, not an engine's.
+TEST_F(EditGameTest, SettingsTheGameDoesNotHoldShowTheRegisteredDefaults) {
+	cfg().registerDefault("subtitles", false);
+	cfg().registerDefault("talkspeed", 60);
+	cfg().registerDefault("music_volume", 192);
+	struct Case {
+		const char *what;
+		const char *gameid;
+		bool globalValues;
+	} const cases[] = {
+		{ "the global values are set", "alpha", true },
+		{ "no global values, another engine's game", "gamma", false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		cfg().set("gameid", c.gameid, "game");
+		if (c.globalValues) {
+			cfg().set("subtitles", true, kApp);
+			cfg().set("talkspeed", 30, kApp);
+			cfg().set("music_volume", 90, kApp);
+			cfg().set("output_rate", 44100, kApp);
+		}
+		EditGame dlg("game", "");
+		call([&] {
+			EXPECT_EQ("Speech Only", label(dlg._subToggleButton));
+			EXPECT_EQ(60, dlg._subSpeedSlider->getValue());
+			EXPECT_EQ(192, dlg._musicVolumeSlider->getValue());
+			EXPECT_EQ(0, (int)dlg._outputRatePopUp->getSelectedTag());  // "Default"
+		});
+		escape();
+		dlg.runModal();
+		for (const char *key : { "subtitles", "talkspeed", "music_volume", "output_rate" })
+			cfg().removeKey(key, kApp);
+		modEvents().reset();
+	}
+}
+
+// A game that never ran holds no settings of its own: OK with its audio
+// settings taken over stores what it showed, the game's own value where it
+// holds one and otherwise the registered default, whatever the global one.
+TEST_F(EditGameTest, TakingOverAGamesAudioStoresWhatItShowed) {
 	struct Case {
 		const char *what;
 		const char *gameid;
@@ -756,10 +797,9 @@ TEST_F(EditGameTest, AGameThatNeverRanShowsItsEnginesOwnDefaults) {
 		const char *mode;
 		int speed;
 	} const cases[] = {
-		{ "the engine's", "gamma", nullptr, nullptr, "Speech and Subtitles", 21 },
-		{ "an engine without its own", "alpha", nullptr, nullptr, "Speech Only", 60 },
-		{ "the global setting first", "gamma", "false", nullptr, "Speech Only", 21 },
-		{ "the game's own first", "gamma", nullptr, "false", "Speech Only", 21 },
+		{ "nothing set", "gamma", nullptr, nullptr, "Speech Only", 60 },
+		{ "the global setting on", "alpha", "true", nullptr, "Speech Only", 60 },
+		{ "the game's own", "gamma", "false", "true", "Speech and Subtitles", 60 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

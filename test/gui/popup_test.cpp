@@ -324,4 +324,20 @@ TEST_F(PopUpTest, TheListsHighlightAndHitTestGoByTheirOwnNames) {
 	EXPECT_TRUE(PopUpDialogNameProbe::hasEntryAt()) << "the list dialog has no entryAt (x, y)";
 }
 
+// Drawing a row of the list needs a real entry: a negative one stops the
+// program with the check's condition and the pop-up's source path.
+class PopUpRowProbe : public PopUpDialog {
+public:
+	using PopUpDialog::PopUpDialog;
+	using PopUpDialog::drawEntry;
+};
+
+using PopUpDeathTest = PopUpTest;
+
+TEST_F(PopUpDeathTest, ANegativeRowNamesThePopUpsSource) {
+	make(3, 1);
+	PopUpRowProbe list(popup, 60, 45);
+	EXPECT_DEATH(list.drawEntry(-1, false), "Assertion failed entry >= 0 \\(gui/PopUpWidget, [0-9]+\\)");
+}
+
 } // End of anonymous namespace

@@ -66,6 +66,20 @@ TEST(ThemeClassic, NothingBeforeInit) {
 	EXPECT_FALSE(sys.overlayVisible());
 }
 
+// Marking a rectangle for the overlay always answers true, also while the
+// theme has no drawing surface yet or any more (it then copies nothing).
+TEST(ThemeClassic, DirtyRectanglesAreAlwaysTaken) {
+	TestSystem sys(320, 200);
+	TestTheme theme(&sys);
+	const uint16 before = at(sys, 12, 12);
+	EXPECT_TRUE(theme.addDirtyRect(Common::Rect(10, 10, 20, 20)));
+	EXPECT_EQ(at(sys, 12, 12), before);
+	theme.init();
+	EXPECT_TRUE(theme.addDirtyRect(Common::Rect(10, 10, 20, 20), true));
+	theme.deinit();
+	EXPECT_TRUE(theme.addDirtyRect(Common::Rect(10, 10, 20, 20)));
+}
+
 TEST(ThemeClassic, FontFollowsTheOverlaySize) {
 	struct Case { int w, h, fontHeight; };
 	const Case cases[] = {{320, 200, 12}, {640, 480, 14}, {400, 299, 12}, {399, 300, 12}, {400, 300, 14}};

@@ -322,6 +322,29 @@ TEST(ThemeModernMachinery, KeyColourIsNeverDrawn) {
 	EXPECT_EQ(white, theme.px(319, 199));
 }
 
+// A negative alpha down to -256 dims the pixmap to (100 + alpha) percent of
+// its brightness. Below -100 that is less than nothing: the pixmap comes out
+// black, whether light or dark, never the grey of a luminance nor a channel
+// wrapped round to bright.
+TEST(ThemeModernMachinery, PixmapsDimmedBelowNothingAreNotTurnedGrey) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig());
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+
+	const uint16 black = (uint16)sys.RGBToColor(0, 0, 0);
+	const uint16 colours[] = {(uint16)sys.RGBToColor(255, 255, 255), (uint16)sys.RGBToColor(16, 40, 24)};
+	for (const uint16 colour : colours) {
+		Pixmap pixmap(4, 4, [=](int, int) { return colour; });
+		for (const int alpha : {-101, -200, -256}) {
+			theme.fill((uint16)sys.RGBToColor(0, 0, 255));
+			theme.drawPixmap(Common::Rect(10, 10, 14, 14), &pixmap.s, false, false, alpha);
+			EXPECT_EQ(black, theme.px(12, 12)) << "colour " << colour << ", alpha " << alpha;
+		}
+	}
+}
+
 TEST(ThemeModernMachinery, ShadowsAroundTheWidgetOnly) {
 	TestSystem &sys = testSystem();
 	sys.setOverlaySize(320, 200);

@@ -673,6 +673,41 @@ TEST(ThemeFiles, SearchFoldersComeFromTheSettings) {
 	Common::File::resetDefaultDirectories();
 }
 
+// The program's own themes are found only through the folders a setting or
+// the file search names: with neither "themepath" nor "extrapath" set and no
+// theme in the current folder, the modern theme of the source tree is not
+// found until its folder is in the file search.
+TEST(ThemeFiles, WithoutThemeFoldersOnlyTheFileSearchFindsThemes) {
+	TestSystem sys(320, 200);
+	ASSERT_TRUE(fileExists(ZZ_SOURCE_DIR "/themes/modern.zip"));
+	TempDir empty;
+	char previous[4096];
+	ASSERT_TRUE(getcwd(previous, sizeof(previous)) != nullptr);
+	ASSERT_EQ(chdir(empty.c_str()), 0);
+
+	Common::ConfigManager &config = Common::ConfigManager::instance();
+	config.removeKey("themepath", Common::ConfigManager::kApplicationDomain);
+	config.removeKey("extrapath", Common::ConfigManager::kApplicationDomain);
+	Common::File::resetDefaultDirectories();
+
+	Common::String type;
+	EXPECT_FALSE(GUI::Theme::isThemeConfigUsable("modern"));
+	EXPECT_FALSE(GUI::Theme::isThemeConfigUsable("modern", "modern", &type));
+	EXPECT_EQ(type, "");
+	{
+		TestTheme theme(&sys);
+		EXPECT_FALSE(theme.loadConfigFile("modern"));
+	}
+
+	// Once the folder is in the file search, the same look-ups find it.
+	Common::File::addDefaultDirectory(ZZ_SOURCE_DIR "/themes");
+	EXPECT_TRUE(GUI::Theme::isThemeConfigUsable("modern", "modern", &type));
+	EXPECT_TRUE(type.equalsIgnoreCase("modern"));
+
+	Common::File::resetDefaultDirectories();
+	ASSERT_EQ(chdir(previous), 0);
+}
+
 TEST(ThemeFiles, DamagedArchivesAreNoThemes) {
 	TestSystem sys(320, 200);
 	TempDir dir;

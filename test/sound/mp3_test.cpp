@@ -185,6 +185,24 @@ TEST(MP3StreamTest, LoopingDataWithoutPlayableFrameEnds) {
 	EXPECT_TRUE(late->endOfData());
 }
 
+// Data that is not MPEG audio reports only its recoverable header errors, at
+// debug level 6: however often its window is to repeat, no warning comes of
+// it, and it ends with no samples.
+TEST(MP3StreamTest, DataWithoutMpegAudioEndsQuietlyWhateverTheLoopCount) {
+	std::vector<unsigned char> zeros(20000, 0);
+	TempDir dir("sound");
+	dir.writeFile("silence.mp3", zeros);
+	for (uint loops : {1u, 2u, 3u, 0u}) {
+		testing::internal::CaptureStderr();
+		std::unique_ptr<AudioStream> s(openFile(dir.path() + "/silence.mp3", 0, 0, loops));
+		std::vector<int16> pcm = drainStream(*s, 10000);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(pcm.empty()) << loops;
+		EXPECT_TRUE(s->endOfData()) << loops;
+		EXPECT_EQ("", warnings) << "loops " << loops;
+	}
+}
+
 TEST(MP3StreamTest, OddRequestFromStereoCallerNeverOverruns) {
 	// Mono here, but the request size must bound what is written.
 	std::unique_ptr<AudioStream> s(openFixture());

@@ -210,6 +210,26 @@ TEST(VocTest, BlockKindsAroundTheSamples) {
 	}
 }
 
+// An extended block of a format the loader cannot play needs only its rate,
+// bit count and channel count to be refused: shorter than a playable block
+// header, it is still passed over with the format warning, and the blocks
+// after it load.
+TEST(VocTest, ShortExtendedBlockOfAnUnsupportedFormatIsPassedOver) {
+	std::vector<byte> b = pattern(32, 77);
+	for (uint32 len : {6u, 8u, 11u}) {
+		ByteWriter w = vocHeader();
+		w.u8(9).le24(len).le32(8000).u8(16).u8(1).raw(std::vector<byte>(len - 6, 0));
+		soundBlock(w, 0xD3, b);
+		w.u8(0);
+		Loaded l = load(w);
+		ASSERT_FALSE(l.null) << "length " << len << ": " << l.warnings;
+		EXPECT_EQ(b, l.data) << "length " << len;
+		EXPECT_EQ(22050, l.rate) << "length " << len;
+		EXPECT_NE(std::string::npos, l.warnings.find("Unsupported VOC file format (16 bits per sample, 1 channels)"))
+		    << "length " << len << ": " << l.warnings;
+	}
+}
+
 // The data size is reported once the blocks have ended; a block of a kind
 // the loader does not know returns what it has at once, without that line.
 TEST(VocTest, DataSizeLineFollowsTheLastBlockOnly) {

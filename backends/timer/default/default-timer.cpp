@@ -20,16 +20,16 @@ bool isEarlier(uint32 a, uint32 b) {
 	return (int32)(a - b) < 0;
 }
 
-// Places newSlot before the first slot that is due later, so that slots due
+// Places slot before the first slot that is due later, so that slots due
 // at the same time keep the order in which they were inserted.
-void insertPrioQueue(TimerSlot *head, TimerSlot *newSlot) {
-	assert(newSlot);
-	const uint32 nextFireTime = newSlot->nextFireTime;
-	TimerSlot *slot = head;
-	while (slot->next && !isEarlier(nextFireTime, slot->next->nextFireTime))
-		slot = slot->next;
-	newSlot->next = slot->next;
-	slot->next = newSlot;
+void insertPrioQueue(TimerSlot *head, TimerSlot *slot) {
+	assert(slot);
+	const uint32 nextFireTime = slot->nextFireTime;
+	TimerSlot *before = head;
+	while (before->next && !isEarlier(nextFireTime, before->next->nextFireTime))
+		before = before->next;
+	slot->next = before->next;
+	before->next = slot;
 }
 
 } // End of anonymous namespace

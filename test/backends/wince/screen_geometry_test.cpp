@@ -60,7 +60,25 @@ void devicePosition(int orientation, int w, int h, int x, int y, int &dx, int &d
 	}
 }
 
-class ScreenGeometryTest : public WinceTest {};
+class ScreenGeometryTest : public WinceTest {
+protected:
+	// A portrait Pocket PC whose stored "landscape" is the given text sets
+	// its mode: what it printed meanwhile.
+	std::string setModeWithStoredOrientation(const char *stored) {
+		startDevice(240, 320);
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("gameid", "monkey");
+		conf.set("landscape", stored);
+		testing::internal::CaptureStderr();
+		sys->setGraphicsMode(0);
+		return testing::internal::GetCapturedStderr();
+	}
+	void stopDevice() {
+		delete sys;
+		sys = nullptr;
+		g_system = nullptr;
+	}
+};
 
 } // End of anonymous namespace
 
@@ -179,16 +197,34 @@ TEST_F(ScreenGeometryTest, StoredOrientationTextIsRewrittenAsNumber) {
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.stored);
-		startDevice(240, 320);
-		Common::ConfigManager &conf = Common::ConfigManager::instance();
-		conf.set("gameid", "monkey");
-		conf.set("landscape", c.stored);
-		sys->setGraphicsMode(0);
+		setModeWithStoredOrientation(c.stored);
 		EXPECT_EQ(c.orientation, sys->orientation());
-		EXPECT_STREQ(c.rewritten, conf.get("landscape").c_str());
-		delete sys;
-		sys = nullptr;
-		g_system = nullptr;
+		EXPECT_STREQ(c.rewritten, Common::ConfigManager::instance().get("landscape").c_str());
+		stopDevice();
+	}
+}
+
+// The stored orientation is read as the configuration reads integers and
+// truth values: "0x2" is 2, and a word that is neither says so (the
+// orientation is then portrait, written back as 0).
+TEST_F(ScreenGeometryTest, StoredOrientationReadAsConfigurationValues) {
+	const struct {
+		const char *stored;
+		int orientation;
+		const char *message;
+	} cases[] = {
+	    {"0x2", 2, nullptr},
+	    {"01", 1, nullptr},
+	    {"sideways", 0, "ConfigManager::getBool\\(landscape,[^)]*\\): 'sideways' is not a valid bool"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.stored);
+		const std::string log = setModeWithStoredOrientation(c.stored);
+		EXPECT_EQ(c.orientation, sys->orientation());
+		if (c.message) {
+			EXPECT_TRUE(testing::internal::RE::PartialMatch(log, testing::internal::RE(c.message))) << log;
+		}
+		stopDevice();
 	}
 }
 

@@ -456,3 +456,35 @@ TEST_F(ScreenUpdateDeathTest, CopiesWithoutPixelsStopTheProgramOnScreenAndOverla
 	EXPECT_DEATH(sys->copyRectToScreen(nullptr, 10, 0, 0, 10, 10), "Assertion failed src \\(.*wince-sdl-screen\\.cpp, [0-9]+\\)");
 	EXPECT_DEATH(sys->copyRectToOverlay(nullptr, 10, 0, 0, 10, 10), "Assertion failed src \\(.*wince-sdl-screen\\.cpp, [0-9]+\\)");
 }
+
+// On a high-resolution screen with a doubling mode the overlay surface is
+// the scaled size, while the menu is drawn at the overlay's own size: pixels
+// given past the overlay's right or lower edge are dropped, not written into
+// the rest of the surface.
+TEST_F(ScreenUpdateTest, OverlayCopyClipsToTheOverlaySizeOnAHighResolutionScreen) {
+	startDevice(480, 640);
+	startGame(320, 200, 0, "monkey", 1);
+	ASSERT_EQ(320, sys->getOverlayWidth());
+	ASSERT_EQ(240, sys->getOverlayHeight());
+	SDL_Surface *overlay = sys->overlaySurface();
+	ASSERT_EQ(640, overlay->w);
+	ASSERT_EQ(480, overlay->h);
+	sys->showOverlay();
+	auto overlayPixel = [&](int x, int y) {
+		return ((const uint16 *)((const byte *)overlay->pixels + y * overlay->pitch))[x];
+	};
+	const uint16 beyondRight = overlayPixel(330, 10), beyondBottom = overlayPixel(10, 250);
+
+	const OverlayColor mark = 0x1234;
+	std::vector<OverlayColor> row(40, mark);
+	sys->copyRectToOverlay(row.data(), 40, 300, 10, 40, 1);
+	EXPECT_EQ(mark, overlayPixel(319, 10));
+	EXPECT_EQ(beyondRight, overlayPixel(320, 10));
+	EXPECT_EQ(beyondRight, overlayPixel(330, 10));
+
+	std::vector<OverlayColor> column(20, mark);
+	sys->copyRectToOverlay(column.data(), 1, 10, 230, 1, 20);
+	EXPECT_EQ(mark, overlayPixel(10, 239));
+	EXPECT_EQ(beyondBottom, overlayPixel(10, 240));
+	EXPECT_EQ(beyondBottom, overlayPixel(10, 250));
+}

@@ -59,6 +59,37 @@ TEST_F(SystemTest, DeviceSettingsWithDefaults) {
 		EXPECT_NE(std::string::npos, ini.find(line)) << line;
 }
 
+// The device settings are integers as the configuration reads them
+// anywhere else: hexadecimal after "0x", octal after a leading 0. Text that
+// is no number says so and leaves the default in place.
+TEST_F(SystemTest, DeviceSettingsReadAsConfigurationIntegers) {
+	const struct {
+		const char *stored;
+		int value;
+		const char *message;
+	} cases[] = {
+	    {"0x12C", 300, nullptr},
+	    {"0454", 300, nullptr},
+	    {"300", 300, nullptr},
+	    {"fast", 200, "ConfigManager::getInt\\(repeatTrigger,[^)]*\\): 'fast' is not a valid integer"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.stored);
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("repeatTrigger", c.stored, Common::ConfigManager::kApplicationDomain);
+		testing::internal::CaptureStderr();
+		startDevice(240, 320);
+		const std::string log = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.value, sys->repeatTrigger());
+		if (c.message) {
+			EXPECT_TRUE(testing::internal::RE::PartialMatch(log, testing::internal::RE(c.message))) << log;
+		}
+		delete sys;
+		sys = nullptr;
+		g_system = nullptr;
+	}
+}
+
 // The device's single timer drives the timer manager the backend made: the
 // procedures an engine installs run on their own, and the callback keeps
 // its interval.

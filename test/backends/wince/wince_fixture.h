@@ -73,6 +73,7 @@ public:
 		_forceFull = false;
 	}
 	SDL_Surface *gameScreen() const { return _screen; }
+	SDL_Surface *overlaySurface() const { return _overlayscreen; }
 };
 
 class WinceTest : public ::testing::Test {

@@ -479,7 +479,10 @@ bool ConfigManager::getBool(const String &key, const String &domName) const {
 // Writing
 
 void ConfigManager::set(const String &key, const String &value, const String &domName) {
-	if (refuseUnreadableSetting(key, value, "ConfigManager::set"))
+	// Only settings that reach the configuration file must read back as
+	// written; the transient domain never goes there, so a folder whose name
+	// holds a line break can still be given on the command line.
+	if (domName != kTransientDomain && refuseUnreadableSetting(key, value, "ConfigManager::set"))
 		return;
 	if (domName.empty()) {
 		_transientDomain.erase(key);

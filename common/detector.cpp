@@ -97,13 +97,17 @@ void digestOfHead(File &file, uint32 md5Bytes, char md5str[32 + 1]) {
 	memcpy(slot.md5str, md5str, sizeof(slot.md5str));
 }
 
+void storeDigest(const String &name, const char *md5str, DigestMap &md5s) {
+	md5s.setVal(name, md5str);
+	debug(3, "> %s: %s", name.c_str(), md5str);
+}
+
 // The file's size and the digest of its head, from one opening.
 void hashOpenFile(File &file, const String &name, uint32 md5Bytes, DigestMap &md5s, SizeMap &filesSize) {
 	filesSize.setVal(name, (int32)file.size());
 	char md5str[32 + 1];
 	digestOfHead(file, md5Bytes, md5str);
-	md5s.setVal(name, md5str);
-	debug(3, "> %s: %s", name.c_str(), md5str);
+	storeDigest(name, md5str, md5s);
 }
 
 void hashListedFiles(const FilesystemNodeList &fslist, const NameSet &filesList, uint32 md5Bytes,
@@ -119,9 +123,19 @@ void hashListedFiles(const FilesystemNodeList &fslist, const NameSet &filesList,
 		allFiles.setVal(name, true);
 		debug(3, "+ %s", name.c_str());
 
+		if (!filesList.contains(name))
+			continue;
 		File file;
-		if (filesList.contains(name) && file.open(*node))
+		if (file.open(*node)) {
 			hashOpenFile(file, name, md5Bytes, md5s, filesSize);
+			continue;
+		}
+		// A listed file that will not open is left to the digest routine,
+		// whose warning tells the user why the game was not recognised; it
+		// stays absent unless the file has come back since.
+		char md5str[32 + 1];
+		if (md5_file_string(*node, md5str, md5Bytes))
+			storeDigest(name, md5str, md5s);
 	}
 }
 

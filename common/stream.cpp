@@ -133,10 +133,12 @@ void MemoryReadStream::seek(int32 offset, int whence) {
 	default:
 		return;
 	}
-	if (clampSeekTarget(target, _size)) {
+	// A seek that lands inside the buffer clears the failure state left by a
+	// read cut at the end, as a file's seek clears its end state: the data
+	// read after going back is whole again.
+	_ioFailed = clampSeekTarget(target, _size);
+	if (_ioFailed)
 		warning("MemoryReadStream::seek: offset %d (whence %d) leaves the buffer of %u bytes", offset, whence, _size);
-		_ioFailed = true;
-	}
 	_pos = (uint32)target;
 	_ptr = _ptrOrig + _pos;
 }
@@ -204,10 +206,10 @@ void SeekableSubReadStream::seek(int32 offset, int whence) {
 		break;
 	}
 	int64 relative = target - _begin;
-	if (clampSeekTarget(relative, size())) {
+	// As with a memory stream, a seek inside the window starts it afresh.
+	_ioFailed = clampSeekTarget(relative, size());
+	if (_ioFailed)
 		warning("SeekableSubReadStream::seek: offset %d (whence %d) leaves the window of %u bytes", offset, whence, size());
-		_ioFailed = true;
-	}
 	_pos = _begin + (uint32)relative;
 	_parentEnded = false;
 	_parentStream->seek(_pos, SEEK_SET);

@@ -7,11 +7,9 @@ namespace Graphics {
 
 namespace {
 
-// No PackBits run makes more than 64 bytes of every input byte, and a plane
-// row byte holds 8 pixels: larger pictures than this cannot come out of their
-// file and are refused before their surface is allocated.
-const uint64 kMaxPixelsPerFileByte = 512;
-// A FORM's size can lie as well: no picture is larger than 4096 x 4096.
+// The header's size is taken before any picture data is seen, and a BODY
+// may end early or be missing (the rest stays black), so the file's own
+// size cannot bound the surface: no picture is larger than 4096 x 4096.
 const uint64 kMaxPixels = 4096 * 4096;
 
 // BMHD masking: the rows hold a mask plane after their bit planes.
@@ -178,8 +176,8 @@ bool IFFPictureDecoder::readBMHD() {
 		return false;
 
 	const uint64 pixels = (uint64)h.width * h.height;
-	if (pixels > (uint64)_formChunk.size * kMaxPixelsPerFileByte || pixels > kMaxPixels) {
-		warning("IFF picture of %dx%d pixels is larger than its file", h.width, h.height);
+	if (pixels > kMaxPixels) {
+		warning("IFF picture of %dx%d pixels is too large", h.width, h.height);
 		return false;
 	}
 

@@ -79,12 +79,14 @@ AboutDialog::~AboutDialog() {
 void AboutDialog::computeGeometry() {
 	const int screenW = g_system->getOverlayWidth();
 	const int screenH = g_system->getOverlayHeight();
-	// A theme's margins are kept within the screen, so that the text area
-	// is never turned inside out.
+	// A theme's margins are taken as given: the theme and the fonts clip
+	// what lies off the screen. Only values whose box would no longer fit
+	// the 16-bit coordinates of a rectangle are cut.
 	LayoutEvaluator *ev = g_gui.evaluator();
-	const int outerBorder = ev->getVarInRange("aboutOuterBorder", 0, 0, MIN(screenW, screenH) / 2);
-	_textInsetX = ev->getVarInRange("aboutXOff", 0, 0, (screenW - 2 * outerBorder) / 2);
-	_textOffsetY = ev->getVarInRange("aboutYOff", 0, 0, screenH);
+	const int kMarginLimit = 8191;
+	const int outerBorder = ev->getVarInRange("aboutOuterBorder", 0, -kMarginLimit, kMarginLimit);
+	_textInsetX = ev->getVarInRange("aboutXOff", 0, -kMarginLimit, kMarginLimit);
+	_textOffsetY = ev->getVarInRange("aboutYOff", 0, -kMarginLimit, kMarginLimit);
 
 	int width = screenW - 2 * outerBorder;
 	const int height = screenH - 2 * outerBorder;

@@ -189,10 +189,12 @@ void ThemeModern::drawTab(const Common::Rect &r, int tabHeight, int tabWidth, co
 		return;
 	// The tab sizes are layout settings a theme file gives: tabs of no
 	// width and a row of tabs within the widget keep every box the right
-	// way round.
+	// way round. A row of no height is drawn as it is (the page is then the
+	// whole widget), except under an active tab, whose frame ends a row
+	// above the page's top.
 	if (r.height() < 1)
 		return;
-	tabHeight = maxValue(1, minValue(tabHeight, r.height()));
+	tabHeight = maxValue(active >= 0 ? 1 : 0, minValue(tabHeight, r.height()));
 	tabWidth = maxValue(0, tabWidth);
 
 	const Graphics::Font *font = drawingFont(kFontStyleBold);

@@ -288,10 +288,13 @@ bool KyraEngine::readSaveGame(Common::SeekableReadStream &in, SaveGameState &sta
 	}
 	state.hasLastMusic = layout.lastMusic;
 	state.lastMusic = layout.lastMusic ? in.readSint16BE() : -1;
+	// The skip is a seek, which starts the stream afresh: a field cut short
+	// before it must still fail the load.
+	const bool cutShort = in.ioFailed();
 	in.seek(layout.skippedBytes, SEEK_CUR);
 	state.hasSoundBank = layout.soundBank;
 	state.soundBank = layout.soundBank ? in.readByte() : 0;
-	if (in.ioFailed()) {
+	if (cutShort || in.ioFailed()) {
 		warning("Load failed.");
 		return false;
 	}

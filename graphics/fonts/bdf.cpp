@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/file.h"
 #include "common/stream.h"
+#include "common/util.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,7 +18,9 @@ enum {
 	kNoGlyph = 0xFFFFFFFF,
 	// Spare room behind the glyph rows, in bytes.
 	kSpareBytes = 300,
-	// Codes 0 to 255 of glyphs at most 16 pixels wide never need more.
+	// The glyph pass stores at most one glyph per code 0 to 255, each at
+	// most 16 pixels wide (one word a row) and at most 127 rows high, so no
+	// font needs more words than this, however many glyphs it counts.
 	kMaxBitsWords = 256 * 255
 };
 
@@ -114,17 +117,20 @@ bool readBdfHeader(Common::SeekableReadStream &stream, LoadedFontData *pf) {
 	    pf->fontboxx < -kMaxMetric - 1 || pf->fontboxx > kMaxMetric || pf->fontboxy < -kMaxMetric - 1 ||
 	    pf->fontboxy > kMaxMetric)
 		return fail("Error: bad 'FONTBOUNDINGBOX'");
-	if (chars < 0 || chars > 65535)
+	// A negative count would size the rows below zero.
+	if (chars < 0)
 		return fail("Error: bad 'CHARS'");
 
 	pf->height = pf->ascent + pf->descent;
 	if (pf->defaultcode < lowest || pf->defaultcode > highest)
 		pf->defaultcode = lowest;
 
+	// CHARS counts every glyph of the file, also those beyond code 255 that
+	// are skipped, so fonts made for many scripts claim far more rows than
+	// the glyph pass can ever store: the rows are sized to what it can use.
+	// The end of the glyph pass shrinks them to the words used either way.
 	const int64 words = (int64)chars * ((pf->fontboxw + 15) / 16) * pf->fontboxh;
-	if (words > kMaxBitsWords)
-		return fail("Error: no memory for font load");
-	pf->bitscount = words;
+	pf->bitscount = (long)MIN<int64>(words, kMaxBitsWords);
 	pf->firstcode = lowest;
 	pf->count = highest - lowest + 1;
 

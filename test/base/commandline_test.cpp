@@ -282,6 +282,26 @@ TEST_F(ProcessSettingsTest, SettingsLandInTheTransientDomainUnderConfigurationKe
 	EXPECT_EQ(nullptr, conf().getActiveDomain());
 }
 
+TEST_F(ProcessSettingsTest, SettingsWithLineBreaksStillReachTheTransientDomain) {
+	// A folder's name may hold a line break. The transient domain is never
+	// written to the configuration file, so nothing there can break a line
+	// of it: the game is looked for where the command line said.
+	Common::StringMap settings;
+	settings["path"] = "/games/odd\nname/";
+	settings["savepath"] = "/saves/carriage\rreturn";
+	bool goOn = false;
+	testing::internal::CaptureStderr();
+	run("", settings, &goOn);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(goOn);
+	EXPECT_EQ("", warnings);
+
+	const Common::ConfigManager::Domain *transient = conf().getDomain(Common::ConfigManager::kTransientDomain);
+	ASSERT_NE(nullptr, transient);
+	EXPECT_STREQ("/games/odd\nname/", transient->get("path").c_str());
+	EXPECT_STREQ("/saves/carriage\rreturn", transient->get("savepath").c_str());
+}
+
 TEST_F(ProcessSettingsTest, TargetsBecomeTheActiveDomain) {
 	conf().addGameDomain("configured")->setVal("gameid", "nothing-known");
 

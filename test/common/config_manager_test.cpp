@@ -405,13 +405,17 @@ TEST_F(ConfigFileTest, ALineBreakInASettingIsRefusedAndNeverWritten) {
 		EXPECT_NE(std::string::npos, warnings.find("line break")) << warnings;
 		EXPECT_EQ(get("path", "game"), "/g");
 		EXPECT_FALSE(confMan().hasGameDomain("evil"));
-		// Stored past set, straight into a domain, it is still not written.
+		// Stored past set, straight into a domain, it is still not written;
+		// nor is it from the transient domain, which takes it as given.
 		(*confMan().getDomain("game"))[(std::string(c.key) + "2").c_str()] = c.value;
+		confMan().set(c.key, c.value, ConfigManager::kTransientDomain);
+		EXPECT_EQ(confMan().get(c.key, ConfigManager::kTransientDomain), c.value);
 		EXPECT_EQ(write(), "");
 		EXPECT_EQ(readFile(_path), "[game]\npath=/g\n\n") << c.key;
 		EXPECT_EQ(load(), "");
 		EXPECT_FALSE(confMan().hasGameDomain("evil"));
 		EXPECT_FALSE(confMan().hasKey("savepath", ConfigManager::kApplicationDomain));
+		confMan().getDomain(ConfigManager::kTransientDomain)->erase(c.key);
 		confMan().setActiveDomain("");
 	}
 }

@@ -131,6 +131,24 @@ TEST_F(DetectorTest, ListedNamesAreLowercasedAndLoseOneTrailingDot) {
 	EXPECT_EQ(detect(makeParams()), (std::vector<int>{1, 2}));
 }
 
+TEST_F(DetectorTest, AListedTableFileThatCannotBeHashedIsWarnedAboutAndAbsent) {
+	// The listing still names the file, but it is gone when detection hashes
+	// it: the digest routine's own warning tells the user why the row that
+	// needs it did not match.
+	addFile("data.001", kData1);
+	FilesystemNodeList list = listing();
+	ASSERT_EQ(list.size(), 1u);
+	const std::string path = list[0].path().c_str();
+	fs::remove(_dir + "/data.001");
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	DetectionMatchList matches = AdvancedDetector::detectGame(&list, makeParams(), -1, -1);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	testing::internal::GetCapturedStdout();
+	EXPECT_TRUE(matches.empty());
+	EXPECT_NE(warnings.find("WARNING: md5_file couldn't open '" + path + "'!"), std::string::npos) << warnings;
+}
+
 TEST_F(DetectorTest, RowsNamingMoreFilesWin) {
 	addFile("data.001", kData1);
 	// Ties are all kept, in table order.

@@ -142,6 +142,8 @@ TEST(Stream, SeeksStayInsideTheBufferOrWindow) {
 		{{-1, SEEK_END, 10, true, true}},
 		{{11, SEEK_END, 0, false, true}},
 		{{0x7FFFFFFF, SEEK_CUR, 10, true, true}},
+		// A seek that lands inside again clears the failure of one that did not.
+		{{11, SEEK_SET, 10, true, true}, {2, SEEK_END, 8, false, false}},
 	};
 	Bytes data = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
 	for (size_t i = 0; i < sequences.size(); i++) {
@@ -183,6 +185,34 @@ TEST(Stream, MemoryReaderShortReadsAndXor) {
 	// A read of nothing is not a failure, even at the end.
 	EXPECT_EQ(s.read(out, 0), 0u);
 	EXPECT_FALSE(s.ioFailed());
+}
+
+TEST(Stream, MemoryAndWindowReadersGiveLinesAgainAfterAShortReadAndASeekBack) {
+	// Reading a buffer to its end and going back to its start is ordinary
+	// use of a memory stream (a header looked at whole, then its text lines).
+	// The cut read is reported, so that loaders can refuse truncated data,
+	// but the seek back starts afresh: the lines are all there afterwards.
+	const Bytes text = {'a', 'b', '\n', 'c', 'd', '\n'};
+	const std::pair<const char *, StreamUnderTest (*)(const Bytes &)> kinds[] = {
+		{"memory", makeMemory},
+		{"window", makeWindow},
+	};
+	for (const auto &kind : kinds) {
+		SCOPED_TRACE(kind.first);
+		StreamUnderTest s = kind.second(text);
+		uint8_t whole[16];
+		EXPECT_EQ(s.stream->read(whole, sizeof(whole)), text.size());
+		EXPECT_TRUE(s.stream->eos());
+		EXPECT_TRUE(s.stream->ioFailed());
+		s.stream->seek(0, SEEK_SET);
+		EXPECT_FALSE(s.stream->ioFailed());
+		char line[16];
+		for (const char *expected : {"ab", "cd"}) {
+			const char *got = s.stream->readLine(line, sizeof(line));
+			EXPECT_STREQ(got ? got : "<no line>", expected);
+		}
+		EXPECT_EQ(s.stream->readLine(line, sizeof(line)), nullptr);
+	}
 }
 
 TEST(Stream, WindowLetsThroughItsBytesOnly) {

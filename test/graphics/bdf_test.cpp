@@ -112,6 +112,22 @@ TEST(Bdf, ProportionalFontKeepsTables) {
 	Graphics::releaseLoadedFontData(data);
 }
 
+// The BDF text of these glyphs with a CHARS line that claims another count.
+std::string claimingChars(const std::string &header, const std::vector<Glyph> &glyphs, long long claimed) {
+	std::string text = bdf(header, glyphs);
+	const std::string real = "CHARS " + std::to_string(glyphs.size()) + "\n";
+	text.replace(text.find(real), real.size(), "CHARS " + std::to_string(claimed) + "\n");
+	return text;
+}
+
+// A BDF text whose CHARS line claims fewer glyphs than it holds.
+std::string understated(int claimed, int glyphCount) {
+	std::vector<Glyph> glyphs;
+	for (int i = 0; i < glyphCount; ++i)
+		glyphs.push_back({65 + i, 6, 6, 4, 0, -1, {"FC", "84", "84", "FC"}});
+	return claimingChars(kHeader, glyphs, claimed);
+}
+
 TEST(Bdf, HeaderProblems) {
 	struct Case {
 		std::string text;
@@ -128,6 +144,7 @@ TEST(Bdf, HeaderProblems) {
 		bdf(kHeader, {{65, 20, 6, 4, 0, -1, {"3C", "44", "7C", "44"}}}),                 // advance beyond 17
 		bdf(kHeader, {{65, 6, 6, -4, 0, -1, {}}}),                                        // negative height
 		bdf("FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 3\nFONT_DESCENT 1\nCHARS 1\n", {}) , // no glyph at all
+		understated(-1, 2),                                                             // negative count
 		"",
 	};
 	for (size_t i = 0; i < failing.size(); ++i)
@@ -207,17 +224,6 @@ TEST(Bdf, GlyphEdgeCases) {
 	Graphics::releaseLoadedFontData(data);
 }
 
-// A BDF text whose CHARS line claims fewer glyphs than it holds.
-std::string understated(int claimed, int glyphCount) {
-	std::vector<Glyph> glyphs;
-	for (int i = 0; i < glyphCount; ++i)
-		glyphs.push_back({65 + i, 6, 6, 4, 0, -1, {"FC", "84", "84", "FC"}});
-	std::string text = bdf(kHeader, glyphs);
-	const std::string real = "CHARS " + std::to_string(glyphCount) + "\n";
-	text.replace(text.find(real), real.size(), "CHARS " + std::to_string(claimed) + "\n");
-	return text;
-}
-
 TEST(Bdf, RowBufferSizedFromTheHeader) {
 	// Room for one glyph of four words: a second one still fits the spare
 	// words behind the rows and only warns.
@@ -255,6 +261,47 @@ TEST(Bdf, RowBufferSizedFromTheHeader) {
 	EXPECT_NE(messages.find("Error: Invalid BDF file, requires FONT_ASCENT/FONT_DESCENT/ENCODING"), std::string::npos)
 	    << messages;
 	EXPECT_NE(messages.find("Error reading font header"), std::string::npos) << messages;
+}
+
+// Fonts made for many scripts count every glyph in CHARS, also the ones
+// beyond code 255 that are skipped: the row buffer sized from that count is
+// large, but such a font loads with the glyphs of codes 0 to 255 and gives
+// the unused rows back.
+TEST(Bdf, FontCountingManyGlyphsBeyondTheCodesReadLoads) {
+	struct Case {
+		int claimed;       // the CHARS line
+		const char *box;   // FONTBOUNDINGBOX
+	};
+	const Case cases[] = {
+		{5000, "8 16 0 -2"},    // 80,000 words claimed
+		{20000, "6 4 0 -1"},    // 80,000 words claimed
+		{57000, "16 16 0 -2"},  // 912,000 words claimed
+		{70000, "16 16 0 -2"},  // more glyphs than 16 bits count
+		// Some 7 x 10^13 words claimed: the rows are sized to what codes 0
+		// to 255 can use, not to the claim.
+		{2147483647, "16 32767 0 -2"},
+	};
+	for (const Case &c : cases) {
+		std::vector<Glyph> glyphs = {
+			{65, 6, 6, 4, 0, -1, {"3C", "44", "7C", "44"}},
+			{66, 6, 6, 4, 0, -1, {"78", "7C", "44", "78"}},
+			{0x4E00, 6, 6, 4, 0, -1, {"FC", "FC", "FC", "FC"}},   // beyond 255: skipped
+		};
+		const std::string text =
+		    claimingChars(std::string("FONTBOUNDINGBOX ") + c.box + "\nFONT_ASCENT 3\nFONT_DESCENT 1\n", glyphs, c.claimed);
+
+		testing::internal::CaptureStderr();
+		LoadedFontData *data = load(text);
+		const std::string messages = testing::internal::GetCapturedStderr();
+		ASSERT_NE(data, nullptr) << c.claimed << " " << messages;
+		EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
+		EXPECT_EQ(data->firstcode, 65) << c.claimed;
+		EXPECT_EQ(data->count, 2) << c.claimed;
+		EXPECT_EQ(data->bitscount, 8) << c.claimed;    // shrunk to the rows used
+		EXPECT_EQ(data->bits[0], 0x3C00) << c.claimed;
+		EXPECT_EQ(data->bits[4], 0x7800) << c.claimed;
+		Graphics::releaseLoadedFontData(data);
+	}
 }
 
 TEST(Bdf, LineReading) {

@@ -218,6 +218,43 @@ TEST(IFFImageTest, PBMWithAShortBodyLeavesTheRestBlack) {
 	EXPECT_EQ(0, d.pixel(3, 1));
 }
 
+// A BODY cut far short of the picture, or none at all, still gives the whole
+// picture: the pixels the data does not reach are black. The file is then
+// much smaller than the picture.
+TEST(IFFImageTest, PictureWhoseBodyEndsFarShortOfItLeavesTheRestBlack) {
+	struct Case {
+		const char *what;
+		const char *type;
+		std::vector<Chunk> chunks;
+		Bytes start;  // the pixels the data gives, from the top left
+	};
+	const Case cases[] = {
+	    {"three bytes of 64,000, unpacked", "PBM ", {{"BMHD", bmhd(320, 200, 8, 0)}, {"BODY", {9, 8, 7}}}, {9, 8, 7}},
+	    {"one run of three, packed", "PBM ", {{"BMHD", bmhd(320, 200, 8, 1)}, {"BODY", {0xFE, 5}}}, {5, 5, 5}},
+	    {"three bytes with a colour map", "PBM ", {{"BMHD", bmhd(320, 200, 8, 0)}, {"CMAP", palette(256)}, {"BODY", {9, 8, 7}}}, {9, 8, 7}},
+	    {"no BODY", "PBM ", {{"BMHD", bmhd(320, 200, 8, 0)}}, {}},
+	    // One byte of the first plane row: pixels 0 to 7 get plane 0's bit.
+	    {"ILBM, one byte of 40,000", "ILBM", {{"BMHD", bmhd(320, 200, 5, 1)}, {"BODY", {0x00, 0xFF}}}, {1, 1, 1, 1, 1, 1, 1, 1}},
+	};
+	for (const Case &c : cases) {
+		Decoded d;
+		if (std::string(c.type) == "ILBM")
+			decode<Graphics::ILBMDecoder>(makeForm(c.type, c.chunks), d);
+		else
+			decode<Graphics::PBMDecoder>(makeForm(c.type, c.chunks), d);
+		EXPECT_TRUE(d.ok) << c.what;
+		if (!d.ok)
+			continue;
+		ASSERT_EQ(320, d.surface.w) << c.what;
+		ASSERT_EQ(200, d.surface.h) << c.what;
+		ASSERT_NE(nullptr, d.colors) << c.what;
+		for (size_t i = 0; i < c.start.size(); i++)
+			EXPECT_EQ(c.start[i], d.pixel((int)i, 0)) << c.what << " " << i;
+		EXPECT_EQ(0, d.pixel((int)c.start.size(), 0)) << c.what;
+		EXPECT_EQ(0, d.pixel(319, 199)) << c.what;
+	}
+}
+
 // Interleaved plane rows: for each row, plane 0 first, then the mask plane
 // if there is one; bit 7 of a byte is the leftmost pixel.
 Bytes planar(const Bytes &pixels, int width, int height, int depth, bool mask = false) {
@@ -306,8 +343,8 @@ TEST(IFFImageTest, DamagedOrUnsupportedInputGivesNoPicture) {
 	    {"input ends inside the FORM", false, truncated},
 	    {"chunk reaching past the FORM", false, lyingForm},
 	    {"run cut by the end of BODY", false, cutRun},
-	    {"picture far larger than the file", false, makeForm("PBM ", {{"BMHD", bmhd(60000, 60000, 8, 1)}, {"BODY", {0x81, 0}}})},
-	    {"deep ILBM far larger than the file", true, makeForm("ILBM", {{"BMHD", bmhd(65535, 65535, 31, 1)}, {"BODY", {0}}})},
+	    {"picture beyond 4096 x 4096", false, makeForm("PBM ", {{"BMHD", bmhd(60000, 60000, 8, 1)}, {"BODY", {0x81, 0}}})},
+	    {"deep ILBM beyond 4096 x 4096", true, makeForm("ILBM", {{"BMHD", bmhd(65535, 65535, 31, 1)}, {"BODY", {0}}})},
 	};
 	for (const Case &c : cases) {
 		Decoded d;

@@ -41,6 +41,13 @@ bool hasLine(const std::vector<std::string> &all, const std::string &line) {
 class AboutTest : public LauncherTestBase {
 protected:
 	void at(uint32 ms) { gui_test::system().setMillis(ms); }
+	// The theme's about-box margins.
+	static void setMargins(int xOff, int yOff, int border) {
+		GUI::LayoutEvaluator *ev = g_gui.evaluator();
+		ev->setVar("aboutXOff", xOff);
+		ev->setVar("aboutYOff", yOff);
+		ev->setVar("aboutOuterBorder", border);
+	}
 };
 
 TEST_F(AboutTest, TheTextNamesTheProgramTheBuildTheFeaturesTheEnginesAndTheTeam) {
@@ -179,47 +186,82 @@ TEST_F(AboutTest, AKeyWithACharacterOrAClickCloses) {
 	}
 }
 
-// Margins a theme sets beyond the screen are brought back onto it with a
-// warning: the box stays on the overlay and every line inside the box.
-TEST_F(AboutTest, ThemeMarginsBeyondTheScreenAreClamped) {
+// Margins a theme sets beyond what a rectangle's coordinates hold are cut
+// with a warning; margins that only take the box or its lines off the screen
+// are the theme's and stay as given.
+TEST_F(AboutTest, ThemeMarginsBeyondARectanglesCoordinatesAreCut) {
 	struct Case {
 		int xOff, yOff, border;
 		int insetX, offsetY;  // as used
+		bool warns;
 	} cases[] = {
-		{100000, 5, 10, 150, 5},
-		{-100000, 5, 10, 0, 5},
-		{3, 100000, 10, 3, 200},
-		{3, -100000, 10, 3, 0},
-		{3, 2, 100000, 3, 2},
-		{3, 2, -100000, 3, 2},
-		{200, 2, 90, 70, 2},  // the insets take the whole text width
+		{100000, 5, 10, 8191, 5, true},
+		{-100000, 5, 10, -8191, 5, true},
+		{3, 100000, 10, 3, 8191, true},
+		{3, -100000, 10, 3, -8191, true},
+		{3, 2, 100000, 3, 2, true},
+		{3, 2, -100000, 3, 2, true},
+		{200, 2, 90, 200, 2, false},  // the insets take more than the text width: no line fits
 	};
 	for (auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.xOff << " " << c.yOff << " " << c.border);
-		GUI::LayoutEvaluator *ev = g_gui.evaluator();
-		ev->setVar("aboutXOff", c.xOff);
-		ev->setVar("aboutYOff", c.yOff);
-		ev->setVar("aboutOuterBorder", c.border);
+		setMargins(c.xOff, c.yOff, c.border);
 		testing::internal::CaptureStderr();
 		About dlg;
 		const std::string warnings = testing::internal::GetCapturedStderr();
-		EXPECT_NE(std::string::npos, warnings.find("is out of range")) << warnings;
+		EXPECT_EQ(c.warns, std::string::npos != warnings.find("is out of range")) << warnings;
 		EXPECT_EQ(c.insetX, dlg._textInsetX);
 		EXPECT_EQ(c.offsetY, dlg._textOffsetY);
-		EXPECT_GE(dlg._x, 0);
-		EXPECT_GE(dlg._y, 0);
-		EXPECT_LE(dlg._x + dlg.getWidth(), 320);
-		EXPECT_LE(dlg._y + dlg.getHeight(), 200);
+		EXPECT_GE(dlg.getWidth(), 0);
+		EXPECT_GE(dlg.getHeight(), 0);
 
 		theme->calls.clear();
 		wait(2000);
 		click(1, 1);
 		dlg.runModal();
 		const Common::Rect box(dlg._x, dlg._y, dlg._x + dlg.getWidth(), dlg._y + dlg.getHeight());
+		// The lines keep the inset from the box's sides, inside it or (a
+		// negative inset) past it.
 		for (const auto &t : theme->callsOf("text")) {
-			EXPECT_GE(t.r.left, box.left) << t.text;
-			EXPECT_LE(t.r.right, box.right) << t.text;
+			EXPECT_GE(t.r.left, box.left + c.insetX) << t.text;
+			EXPECT_LE(t.r.right, box.right - c.insetX) << t.text;
 		}
+	}
+}
+
+// Margins that leave every rectangle the right way round are the theme's
+// choice, however unusual: a text that starts above its usual line, a box
+// larger than the screen (its drawing is cut at the screen's edges) or a
+// text area a little wider than the box. They are used as given, without a
+// warning.
+TEST_F(AboutTest, ThemeMarginsThatKeepTheRectanglesValidAreTakenAsGiven) {
+	struct Case {
+		int xOff, yOff, border;
+	} cases[] = {
+		{3, -4, 10},   // the first line starts 4 pixels higher
+		{3, 250, 10},  // the text starts below the overlay: nothing shows
+		{3, 2, -5},    // the box reaches 5 pixels past every edge
+		{-2, 2, 10},   // the text area reaches 2 pixels past each side
+	};
+	for (auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.xOff << " " << c.yOff << " " << c.border);
+		setMargins(c.xOff, c.yOff, c.border);
+		testing::internal::CaptureStderr();
+		About dlg;
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(std::string::npos, warnings.find("is out of range")) << warnings;
+		EXPECT_EQ(c.xOff, dlg._textInsetX);
+		EXPECT_EQ(c.yOff, dlg._textOffsetY);
+		EXPECT_EQ(200 - 2 * c.border, dlg.getHeight());
+		EXPECT_EQ((200 - dlg.getHeight()) / 2, dlg._y);
+		EXPECT_EQ((320 - dlg.getWidth()) / 2, dlg._x);
+
+		theme->calls.clear();
+		dlg.drawDialog();
+		const std::vector<gui_test::ThemeCall> texts = theme->callsOf("text");
+		ASSERT_FALSE(texts.empty());
+		EXPECT_EQ(dlg._y + c.yOff, texts[0].r.top);
+		EXPECT_EQ(dlg._x + c.xOff, texts[0].r.left);
 	}
 }
 

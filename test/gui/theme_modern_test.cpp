@@ -87,6 +87,7 @@ public:
 	OverlayColor color(int n) const { return _colors[n]; }
 	int gradientFactor(int n) const { return _gradientFactors[n]; }
 	const Graphics::Font *font(int style) const { return _fonts[style]; }
+	const Graphics::Surface *pixmap(int n) const { return image(n); }
 	void setShadowMargins(int margin) {
 		_shadowLeftWidth = _shadowRightWidth = _shadowTopHeight = _shadowBottomHeight = margin;
 	}
@@ -720,6 +721,20 @@ struct ModernTheme {
 	}
 };
 
+// Our own theme, set up and shown on the overlay.
+struct ShownModernTheme {
+	ModernTheme setup;
+	TestSystem &sys = testSystem();
+	Probe theme{&sys, "modern"};
+	// False when the theme could not be set up.
+	bool show() {
+		if (!theme.init())
+			return false;
+		theme.enable();
+		return true;
+	}
+};
+
 TEST(ThemeModernFiles, OurThemeLoadsFromTheThemePath) {
 	ModernTheme setup;
 	TestSystem &sys = testSystem();
@@ -756,11 +771,9 @@ TEST(ThemeModernFiles, OurThemeLoadsFromTheThemePath) {
 }
 
 TEST(ThemeModernPrimitives, DialogsAndButtons) {
-	ModernTheme setup;
-	TestSystem &sys = testSystem();
-	Probe theme(&sys, "modern");
-	ASSERT_TRUE(theme.init());
-	theme.enable();
+	ShownModernTheme shown;
+	ASSERT_TRUE(shown.show());
+	Probe &theme = shown.theme;
 
 	const Common::Rect main(0, 0, 640, 480);
 	theme.drawDialogBackground(main, Theme::kHintMainDialog, Theme::kStateEnabled);
@@ -818,11 +831,10 @@ TEST(ThemeModernPrimitives, DialogsAndButtons) {
 }
 
 TEST(ThemeModernPrimitives, WidgetsSlidersAndTabs) {
-	ModernTheme setup;
-	TestSystem &sys = testSystem();
-	Probe theme(&sys, "modern");
-	ASSERT_TRUE(theme.init());
-	theme.enable();
+	ShownModernTheme shown;
+	ASSERT_TRUE(shown.show());
+	TestSystem &sys = shown.sys;
+	Probe &theme = shown.theme;
 
 	// kBackgroundNone is drawn like a plain background.
 	theme.drawWidgetBackground(Common::Rect(20, 20, 120, 60), 0, Theme::kBackgroundNone, Theme::kStateEnabled);
@@ -868,15 +880,62 @@ TEST(ThemeModernPrimitives, WidgetsSlidersAndTabs) {
 	EXPECT_EQ((uint16)sys.RGBToColor(255, 255, 255), overlay(403, 63));
 }
 
+// A tab row of no height with no active tab leaves the whole widget to the
+// page: it starts at the widget's top, in the active tab's first colour.
+TEST(ThemeModernPrimitives, TabsOfNoHeightWithoutAnActiveTabArePageOnly) {
+	ShownModernTheme shown;
+	ASSERT_TRUE(shown.show());
+	Probe &theme = shown.theme;
+
+	const Common::Rect r(20, 200, 300, 400);
+	const Common::Array<Common::String> noTabs;
+	auto snapshot = [&]() {
+		std::vector<uint16> pixels;
+		for (int y = r.top - 6; y < r.bottom + 6; ++y)
+			for (int x = r.left - 6; x < r.right + 6; ++x)
+				pixels.push_back(theme.px(x, y));
+		return pixels;
+	};
+
+	theme.fill(0);
+	theme.drawTab(r, 0, 80, noTabs, -1, 0, 4, Theme::kStateEnabled);
+	const std::vector<uint16> drawn = snapshot();
+
+	// The same steps with the page's top at the widget's top.
+	theme.fill(0);
+	const int factor = theme.gradientFactor(ThemeModern::kTabFactor);
+	const int set = ThemeModern::kTabBkgdCorner;
+	const Graphics::Surface *c = theme.pixmap(set), *t = theme.pixmap(set + 1), *l = theme.pixmap(set + 2),
+	                        *f = theme.pixmap(set + 3);
+	theme.restoreBackground(r, false);
+	theme.drawRectMasked(r, c, t, l, f, 256, theme.color(ThemeModern::kTabBackgroundStart),
+	                     theme.color(ThemeModern::kTabBackgroundEnd), factor, false, false);
+	const OverlayColor pageStart = theme.calcGradient(theme.color(ThemeModern::kTabActiveStart),
+	                                                  theme.color(ThemeModern::kTabActiveEnd), 0, r.height() - 1, factor);
+	theme.drawShadow(r, c, t, l, f, ThemeModern::kShadowSmall, false, false);
+	theme.drawRectMasked(r, c, t, l, f, 256, pageStart, theme.color(ThemeModern::kTabActiveEnd), factor, false, false);
+	const std::vector<uint16> expected = snapshot();
+
+	size_t differing = 0;
+	size_t firstDiff = drawn.size();
+	for (size_t i = 0; i < drawn.size(); ++i) {
+		if (drawn[i] != expected[i] && firstDiff == drawn.size())
+			firstDiff = i;
+		differing += drawn[i] != expected[i];
+	}
+	const int rowLength = r.width() + 12;
+	EXPECT_EQ(0u, differing) << "first at x " << (int)(firstDiff % rowLength) - 6 << ", y "
+	                         << (int)(firstDiff / rowLength) - 6 << ": " << drawn[firstDiff] << " "
+	                         << expected[firstDiff];
+}
+
 // Our own theme's pixmaps tiled into shadows with the widest margins a theme
 // may give, for every primitive and at the screen's edges: drawing stays on
 // the screen, and the background saved for a dialog comes back.
 TEST(ThemeModernPrimitives, WidestShadowMarginsDrawEveryWidget) {
-	ModernTheme setup;
-	TestSystem &sys = testSystem();
-	Probe theme(&sys, "modern");
-	ASSERT_TRUE(theme.init());
-	theme.enable();
+	ShownModernTheme shown;
+	ASSERT_TRUE(shown.show());
+	Probe &theme = shown.theme;
 	theme.setShadowMargins(16383);
 
 	Common::Array<Common::String> tabs;
@@ -905,11 +964,9 @@ TEST(ThemeModernPrimitives, WidestShadowMarginsDrawEveryWidget) {
 }
 
 TEST(ThemeModernPrimitives, ScrollBarsPopUpsAndText) {
-	ModernTheme setup;
-	TestSystem &sys = testSystem();
-	Probe theme(&sys, "modern");
-	ASSERT_TRUE(theme.init());
-	theme.enable();
+	ShownModernTheme shown;
+	ASSERT_TRUE(shown.show());
+	Probe &theme = shown.theme;
 
 	theme.drawDialogBackground(Common::Rect(0, 0, 640, 480), Theme::kHintMainDialog, Theme::kStateEnabled);
 
@@ -985,11 +1042,9 @@ TEST(ThemeModernPrimitives, ScrollBarsPopUpsAndText) {
 }
 
 TEST(ThemeModernPrimitives, SavedWidgetBackgroundsComeBack) {
-	ModernTheme setup;
-	TestSystem &sys = testSystem();
-	Probe theme(&sys, "modern");
-	ASSERT_TRUE(theme.init());
-	theme.enable();
+	ShownModernTheme shown;
+	ASSERT_TRUE(shown.show());
+	Probe &theme = shown.theme;
 	theme.openDialog(false);
 
 	const Common::Rect field(100, 100, 300, 130);

@@ -343,34 +343,53 @@ TEST(Kyra1SaveTest, SavesOfEveryVersionLoadAndBadOnesLeaveTheGameAsItWas) {
 	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
-// A save that ends before its end mark cannot be read whole: the player is
-// told the load failed, and the game goes on as it was.
+// A save that ends before its end mark, or inside its last field, cannot be
+// read whole: the player is told the load failed, and the game goes on as it
+// was. The versions without spare bytes still skip none of them before the
+// sound bank, which must not hide a last field cut in two.
 TEST(Kyra1SaveTest, ASaveCutShortIsAFailedLoad) {
-	Kyra1Game game;
-	Kyra1Play g(game);
-	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
-	Kyra::KyraEngine &e = *g.run.engine;
-	GameDriver &driver = g.driver;
-	std::string warnings;
-	GameDriver::Result r = driver.play({
-		driver.when([&] { return g.run.inFirstRoom(); }, [&] {
-			KyraSave save;
-			save.characters[0].x = 120;
-			save.endOfRooms = false;
-			save.version = 2;
-			g.run.saves.writeFile("kyra1.004", save.bytes());
-			e.character(0).x1 = 160;
-			testing::internal::CaptureStderr();
-			quickKey(driver, '4', Common::KBD_CTRL);
-		}).within(20000),
-		driver.after(300, [&] {
-			warnings = testing::internal::GetCapturedStderr();
-			driver.quit();
-		}),
-	});
-	ASSERT_TRUE(r.ok()) << r.failure;
-	EXPECT_NE(std::string::npos, warnings.find("Load failed.")) << warnings;
-	EXPECT_EQ(160, e.character(0).x1);
+	struct Case {
+		uint32 version;
+		bool endOfRooms;
+		size_t bytesCut;
+	} cases[] = {
+		{ 2, false, 0 },
+		{ 3, true, 1 },
+		{ 4, true, 6 },
+		{ 5, true, 1 },
+		{ 6, true, 1 },
+		{ 7, true, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE("version " + std::to_string(c.version));
+		Kyra1Game game;
+		Kyra1Play g(game);
+		ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+		Kyra::KyraEngine &e = *g.run.engine;
+		GameDriver &driver = g.driver;
+		std::string warnings;
+		GameDriver::Result r = driver.play({
+			driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+				KyraSave save;
+				save.characters[0].x = 120;
+				save.endOfRooms = c.endOfRooms;
+				save.version = c.version;
+				std::vector<byte> bytes = save.bytes();
+				bytes.resize(bytes.size() - c.bytesCut);
+				g.run.saves.writeFile("kyra1.004", bytes);
+				e.character(0).x1 = 160;
+				testing::internal::CaptureStderr();
+				quickKey(driver, '4', Common::KBD_CTRL);
+			}).within(20000),
+			driver.after(300, [&] {
+				warnings = testing::internal::GetCapturedStderr();
+				driver.quit();
+			}),
+		});
+		ASSERT_TRUE(r.ok()) << r.failure;
+		EXPECT_NE(std::string::npos, warnings.find("Load failed.")) << warnings;
+		EXPECT_EQ(160, e.character(0).x1);
+	}
 }
 
 TEST(Kyra1SaveTest, TimersAndRoomsComeBackAsSaved) {

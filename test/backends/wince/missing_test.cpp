@@ -52,7 +52,7 @@ TEST_F(MissingTest, ProgramDirectory) {
 	EXPECT_STREQ("\\Apps", CELib::getProgramDirectory(small, sizeof(small)));
 	EXPECT_STREQ("\\Ap", small);
 	char cwd[32];
-	EXPECT_EQ(cwd, CELib::getcwd(sizeof(cwd), cwd));
+	EXPECT_STREQ("\\Apps", CELib::getcwd(sizeof(cwd), cwd));
 	EXPECT_STREQ("\\Apps", cwd);
 }
 

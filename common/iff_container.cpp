@@ -45,9 +45,16 @@ uint32 IFFChunk::read(void *dataPtr, uint32 dataSize) {
 }
 
 IFFParser::IFFParser(ReadStream &input) : _typeId(0), _formChunk(&input), _chunk(&input) {
-	if (!_formChunk.readHeader() || _formChunk.id != MKTAG('F', 'O', 'R', 'M')) {
+	const bool wholeHeader = _formChunk.readHeader();
+	if (_formChunk.id != MKTAG('F', 'O', 'R', 'M')) {
 		warning("IFFDecoder input is not a FORM type IFF file");
 		_formChunk._ioFailed = true;
+		return;
+	}
+	// A FORM whose size is cut off holds nothing: its type would be read
+	// past its end.
+	if (!wholeHeader) {
+		refuseDamagedForm();
 		return;
 	}
 	_typeId = _formChunk.readUint32BE();

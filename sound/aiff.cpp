@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/stream.h"
+#include "common/util.h"
 #include "sound/audiostream.h"
 
 #include <stdio.h>
@@ -65,6 +66,10 @@ bool loadAIFFFromStream(Common::SeekableReadStream &stream, int &size, int &rate
 			memset(ext, 0, sizeof(ext));
 			stream.read(ext, sizeof(ext));
 			sampleRate = readExtendedRate(ext);
+			// The caller learns the sound's size and rate from the COMM chunk
+			// also when the file is refused further on.
+			size = (int)MIN<int64>((int64)numSampleFrames * numChannels * (bitsPerSample / 8), 0x7FFFFFFF);
+			rate = (int)sampleRate;
 		} else if (!memcmp(tag, "SSND", 4)) {
 			foundSSND = true;
 			offset = stream.readUint32BE();

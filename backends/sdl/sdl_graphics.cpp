@@ -123,6 +123,10 @@ void OSystem_SDL::endGFXTransaction() {
 		unloadGFXMode();
 		loadGFXMode();
 		clearOverlay();
+		// The reload stands in for the full-screen switch, which reports the
+		// changed mode whichever way it goes.
+		if (_transactionDetails.fsChanged)
+			_modeChanged = true;
 	} else if (_transactionDetails.needHotswap) {
 		hotswapGFXMode();
 	} else if (_transactionDetails.fsChanged) {

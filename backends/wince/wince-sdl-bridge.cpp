@@ -172,28 +172,25 @@ void OSystem_WINCE3::checkMappings() {
 
 	CEActionsPocket *pocket = dynamic_cast<CEActionsPocket *>(actions);
 	CEActionsSmartphone *smartphone = dynamic_cast<CEActionsSmartphone *>(actions);
-	bool needsRightClick = false, needsHideToolbar = false, needsZoom = false;
-	int rightClick = 0, hideToolbar = POCKET_ACTION_HIDE;
-	if (pocket) {
-		needsRightClick = pocket->needsRightClickMapping();
-		needsHideToolbar = pocket->needsHideToolbarMapping();
-		needsZoom = pocket->needsZoomMapping();
-		rightClick = POCKET_ACTION_RIGHTCLICK;
-	} else if (smartphone) {
-		needsRightClick = smartphone->needsRightClickMapping();
-		needsHideToolbar = smartphone->needsHideToolbarMapping();
-		needsZoom = smartphone->needsZoomMapping();
-		rightClick = SMARTPHONE_ACTION_RIGHTCLICK;
-	}
+	// Each requirement is asked about only when its turn comes: the key bound
+	// in one dialog is taken from whichever action held it, so an action that
+	// had a key before the right-click dialog may have none after it.
+	auto needs = [&](bool (CEActionsPocket::*onPocket)() const, bool (CEActionsSmartphone::*onSmartphone)() const) {
+		if (pocket)
+			return (pocket->*onPocket)();
+		if (smartphone)
+			return (smartphone->*onSmartphone)();
+		return false;
+	};
+	const int rightClick = pocket ? (int)POCKET_ACTION_RIGHTCLICK : (int)SMARTPHONE_ACTION_RIGHTCLICK;
 
-	if (needsRightClick)
+	if (needs(&CEActionsPocket::needsRightClickMapping, &CEActionsSmartphone::needsRightClickMapping))
 		requireMapping(rightClick, "Map right click action",
 		               "You must map a key to the 'Right Click' action to play this game");
-	if (needsHideToolbar)
-		requireMapping(hideToolbar, "Map hide toolbar action",
+	if (needs(&CEActionsPocket::needsHideToolbarMapping, &CEActionsSmartphone::needsHideToolbarMapping))
+		requireMapping(POCKET_ACTION_HIDE, "Map hide toolbar action",
 		               "You must map a key to the 'Hide toolbar' action to play this game");
-	if (needsZoom && (actions->getMapping(POCKET_ACTION_ZOOM_UP) == 0 ||
-	                  actions->getMapping(POCKET_ACTION_ZOOM_DOWN) == 0)) {
+	if (needs(&CEActionsPocket::needsZoomMapping, &CEActionsSmartphone::needsZoomMapping)) {
 		runMappingDialog("Map Zoom Up action (optional)");
 		runMappingDialog("Map Zoom Down action (optional)");
 	}

@@ -49,8 +49,22 @@ const OSystem::GraphicsMode s_smallGraphicsModes[] = {
 // Reopens a standard stream on a log file; a file that cannot be opened
 // leaves the stream as it was.
 FILE *redirect(FILE *stream, const char *path) {
-	FILE *log = freopen(path, "w", stream);
-	return log;
+	// A stream reopened on a path that fails is closed for good: the path is
+	// tried on its own first.
+	FILE *probe = fopen(path, "w");
+	if (!probe)
+		return 0;
+	fclose(probe);
+	return freopen(path, "w", stream);
+}
+
+void closeLog(FILE *&log) {
+	if (!log)
+		return;
+	fflush(log);
+	if (!freopen("/dev/null", "w", log))
+		fclose(log);
+	log = 0;
 }
 
 } // End of anonymous namespace
@@ -169,20 +183,14 @@ void OSystem_WINCE3::closeLogFiles(bool remove) {
 	// The standard streams stay usable after their log is closed: what is
 	// written on the way out (the base's quit, a fatal error's last flush)
 	// goes nowhere instead of to a closed stream.
-	if (_stdoutLog) {
-		fflush(_stdoutLog);
-		if (!freopen("/dev/null", "w", _stdoutLog))
-			fclose(_stdoutLog);
-		_stdoutLog = 0;
-		if (remove)
+	closeLog(_stdoutLog);
+	closeLog(_stderrLog);
+	// Both names go, also a log left by an earlier run that this one could
+	// not open.
+	if (remove) {
+		if (*_stdoutLogName)
 			unlink(_stdoutLogName);
-	}
-	if (_stderrLog) {
-		fflush(_stderrLog);
-		if (!freopen("/dev/null", "w", _stderrLog))
-			fclose(_stderrLog);
-		_stderrLog = 0;
-		if (remove)
+		if (*_stderrLogName)
 			unlink(_stderrLogName);
 	}
 }

@@ -398,6 +398,26 @@ TEST_F(SdlGraphicsTest, FullScreenSwitchReopensTheModeWhereItCannotToggle) {
 	EXPECT_EQ(rampColor(blockPattern(7, 9)), outPixel(15, 19));
 }
 
+TEST_F(SdlGraphicsTest, FullScreenChangeCommittedWithANewSizeReportsTheScreenChange) {
+	startScreen(0);
+	const int changesBefore = sys->getScreenChangeCount();
+
+	// The rebuild for the new size opens the window in the new state at
+	// once; the switch still counts as a change of the screen.
+	sys->beginGFXTransaction();
+	sys->initSize(640, 400);
+	sys->setFeatureState(OSystem::kFeatureFullScreen, false);
+	sys->endGFXTransaction();
+	EXPECT_EQ(640, output()->w);
+	EXPECT_FALSE(output()->flags & SDL_FULLSCREEN);
+	EXPECT_FALSE(sys->getFeatureState(OSystem::kFeatureFullScreen));
+
+	const std::vector<Common::Event> events = pollAll();
+	ASSERT_FALSE(events.empty());
+	EXPECT_EQ(Common::kEventScreenChanged, events[0].type);
+	EXPECT_EQ(changesBefore + 1, sys->getScreenChangeCount());
+}
+
 TEST_F(SdlGraphicsTest, GrabAndClearScreen) {
 	startScreen(0, 64, 40);
 	auto pattern = [](int x, int y) { return (x * 7 + y * 13) & 0xFF; };

@@ -148,6 +148,29 @@ TEST(IffParser, AnInputThatIsNoFormHasNoChunks) {
 	EXPECT_EQ(walker.type(), MKTAG('I', 'L', 'B', 'M'));
 }
 
+// An input that starts with "FORM" is a FORM: when its size field is cut
+// off, the size it holds (0) cannot even hold the type, which is an
+// overread, not another kind of file.
+TEST(IffParser, AFormWhoseSizeIsCutOffWarnsOfAnOverread) {
+	const Bytes inputs[] = {
+		{'F', 'O', 'R', 'M'},
+		{'F', 'O', 'R', 'M', 0, 0},
+		{'F', 'O', 'R', 'M', 0, 0, 0},
+	};
+	for (const Bytes &bytes : inputs) {
+		SCOPED_TRACE(bytes.size());
+		Common::MemoryReadStream input(bytes.data(), bytes.size());
+		testing::internal::CaptureStderr();
+		Walker walker(input, 100);
+		walker.walk();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(walker.seen.empty());
+		EXPECT_TRUE(walker.damaged());
+		EXPECT_NE(warnings.find("Chunk overead"), std::string::npos) << warnings;
+		EXPECT_EQ(warnings.find("IFFDecoder input is not a FORM type IFF file"), std::string::npos) << warnings;
+	}
+}
+
 TEST(IffParser, AChunkReadStopsAtTheChunksEnd) {
 	Bytes chunks;
 	putChunk(chunks, "DATA", "12345678");

@@ -177,6 +177,38 @@ TEST(AiffTest, RefusedFilesWarn) {
 	}
 }
 
+// The COMM chunk gives the size and the rate as soon as it is read; a file
+// refused after that (no SSND, a layout the loader does not take) still
+// reports them, like the WAV reader reports the type of a file it refuses.
+TEST(AiffTest, RefusedFileStillReportsItsCommSizeAndRate) {
+	// Room for every size below, so that none of them is cut to the file.
+	const std::vector<byte> samples(400, 0);
+	struct Case {
+		const char *name;
+		uint16 channels, bits;
+		uint32 offset;
+		bool ssnd;
+		int size;
+	} cases[] = {
+		{"3 channels", 3, 16, 0, true, 32 * 3 * 2},
+		{"24 bits", 1, 24, 0, true, 32 * 1 * 3},
+		{"SSND offset 4", 1, 16, 4, true, 32 * 1 * 2},
+		{"no SSND", 2, 8, 0, false, 32 * 2 * 1},
+	};
+	for (const Case &c : cases) {
+		ByteWriter chunks;
+		commChunk(chunks, c.channels, 32, c.bits, 11025);
+		if (c.ssnd)
+			ssndChunk(chunks, samples, c.offset);
+		else
+			chunks.tag("APPL").be32((uint32)samples.size()).raw(samples);
+		Info i = info(form(chunks));
+		EXPECT_FALSE(i.ok) << c.name;
+		EXPECT_EQ(c.size, i.size) << c.name;
+		EXPECT_EQ(11025, i.rate) << c.name;
+	}
+}
+
 TEST(AiffTest, RateFieldReadsLikeTheFormatDefinesIt) {
 	// The exponent's high byte is not looked at; a remainder bit rounds up.
 	struct Case {

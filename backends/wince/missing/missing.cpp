@@ -76,8 +76,10 @@ void resetProgramDirectory() {
 }
 
 char *getcwd(size_t size, char *buffer) {
+	// The answer is the directory itself, whole, with or without a buffer;
+	// the buffer only receives as much of it as fits.
 	getProgramDirectory(buffer, size);
-	return buffer;
+	return s_programDirectory;
 }
 
 bool composePath(const char *directory, const char *path, char *out, size_t size) {

@@ -15,6 +15,8 @@ public:
 	std::vector<std::string> shown;
 	int mapOnRun = 0;
 	int runs = 0;
+	int rightClickKey = SDLK_F5;
+	int hideToolbarKey = SDLK_F6;
 
 	void runMappingDialog(const char *title) override {
 		shown.push_back(std::string("dialog: ") + title);
@@ -22,9 +24,9 @@ public:
 			return;
 		const std::string t(title);
 		if (t.find("right click") != std::string::npos)
-			GUI::Actions::instance()->setMapping(POCKET_ACTION_RIGHTCLICK, SDLK_F5);
+			GUI::Actions::instance()->setMapping(POCKET_ACTION_RIGHTCLICK, rightClickKey);
 		else if (t.find("hide toolbar") != std::string::npos)
-			GUI::Actions::instance()->setMapping(POCKET_ACTION_HIDE, SDLK_F6);
+			GUI::Actions::instance()->setMapping(POCKET_ACTION_HIDE, hideToolbarKey);
 	}
 	void showMappingMessage(const char *text) override { shown.push_back(std::string("message: ") + text); }
 };
@@ -94,6 +96,7 @@ TEST_F(MappingCheckTest, WhatEachGameAsksFor) {
 		EXPECT_EQ(c.shown, checking->shown);
 		delete sys;
 		sys = nullptr;
+		checking = nullptr;
 		g_system = nullptr;
 	}
 }
@@ -108,4 +111,44 @@ TEST_F(MappingCheckTest, CaptionRunsTheCheck) {
 	sys->setWindowCaption("The Curse of Monkey Island");
 	EXPECT_EQ((std::vector<std::string>{kRightDialog, kHideDialog}), checking->shown);
 	EXPECT_EQ(22050, sys->getOutputSampleRate());
+}
+
+// Each requirement is asked about when its turn comes: a key that the
+// right-click dialog took from the hide toolbar or a zoom action leaves
+// that action without a key, and the check asks for it too.
+TEST_F(MappingCheckTest, KeyTakenByAnEarlierDialogIsAskedForAgain) {
+	const struct {
+		const char *name;
+		int takenKey;
+		std::vector<std::string> shown;
+	} cases[] = {
+	    {"hide toolbar's key", SDLK_F6, {kRightDialog, kHideDialog}},
+	    {"zoom up's key", SDLK_F7,
+	     {kRightDialog, "dialog: Map Zoom Up action (optional)", "dialog: Map Zoom Down action (optional)"}},
+	    {"a free key", SDLK_F5, {kRightDialog}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		startChecking();
+		// The right-click dialog binds a key that another action may hold (the
+		// user picks a key already in use); the hide toolbar dialog binds F9.
+		checking->mapOnRun = 1;
+		checking->rightClickKey = c.takenKey;
+		checking->hideToolbarKey = SDLK_F9;
+		// A game that needs right click, hide toolbar and offers zoom.
+		Common::ConfigManager::instance().set("gameid", "comi");
+		GUI::Actions *actions = GUI::Actions::instance();
+		actions->setMapping(POCKET_ACTION_RIGHTCLICK, 0);
+		actions->setMapping(POCKET_ACTION_HIDE, SDLK_F6);
+		actions->setMapping(POCKET_ACTION_ZOOM_UP, SDLK_F7);
+		actions->setMapping(POCKET_ACTION_ZOOM_DOWN, SDLK_F8);
+		sys->checkMappings();
+		EXPECT_EQ(c.shown, checking->shown);
+		EXPECT_EQ(c.takenKey, actions->getMapping(POCKET_ACTION_RIGHTCLICK));
+		EXPECT_NE(0, actions->getMapping(POCKET_ACTION_HIDE)) << "the game cannot be played without it";
+		delete sys;
+		sys = nullptr;
+		checking = nullptr;
+		g_system = nullptr;
+	}
 }

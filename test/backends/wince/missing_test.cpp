@@ -52,7 +52,7 @@ TEST_F(MissingTest, ProgramDirectory) {
 	EXPECT_STREQ("\\Apps", CELib::getProgramDirectory(small, sizeof(small)));
 	EXPECT_STREQ("\\Ap", small);
 	char cwd[32];
-	EXPECT_EQ(cwd, CELib::getcwd(sizeof(cwd), cwd));
+	EXPECT_STREQ("\\Apps", CELib::getcwd(sizeof(cwd), cwd));
 	EXPECT_STREQ("\\Apps", cwd);
 }
 
@@ -186,4 +186,20 @@ TEST_F(MissingTest, AbsolutePathsOpenUnchangedWhateverTheirLength) {
 	EXPECT_EQ(4u, fread(buf, 1, sizeof(buf), in));
 	EXPECT_STREQ("deep", buf);
 	fclose(in);
+}
+
+// The device's current-directory query is the program directory query with
+// its arguments turned round: its answer is the directory itself, also when
+// no buffer is given or the buffer holds only the start of it.
+TEST_F(MissingTest, CurrentDirectoryQueryAnswersWithTheWholeProgramDirectory) {
+	CEDevice::setModuleFileName("\\Storage Card\\Games\\zivezez.exe");
+	const char *withoutBuffer = CELib::getcwd(0, nullptr);
+	ASSERT_NE(nullptr, withoutBuffer);
+	EXPECT_STREQ("\\Storage Card\\Games", withoutBuffer);
+
+	char small[8];
+	const char *answer = CELib::getcwd(sizeof(small), small);
+	ASSERT_NE(nullptr, answer);
+	EXPECT_STREQ("\\Storage Card\\Games", answer);
+	EXPECT_STREQ("\\Storag", small);
 }

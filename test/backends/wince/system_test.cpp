@@ -252,6 +252,41 @@ TEST_F(SystemTest, LogsStayWithADebugLevel) {
 	EXPECT_NE(std::string::npos, readFile(dir + "/zivezez_stderr.txt").find("to the error log"));
 }
 
+// Logs in a folder that does not exist cannot be opened: the standard
+// streams stay where they were and the program goes on writing to them.
+TEST_F(SystemTest, LogsThatCannotBeOpenedLeaveTheStreamsAsTheyWere) {
+	EXPECT_EXIT(
+	    {
+		    CEDevice::setModuleFileName((dir + "/no/such/folder/zivezez-ce").c_str());
+		    CELib::resetProgramDirectory();
+		    OSystem_WINCE3::openLogFiles();
+		    fprintf(stderr, "still on the error stream\n");
+		    fflush(stderr);
+		    _exit(0);
+	    },
+	    ::testing::ExitedWithCode(0), "still on the error stream");
+	EXPECT_FALSE(exists(dir + "/no/such/folder/zivezez_stderr.txt"));
+}
+
+// A normal end at the default level removes the log files by their names,
+// also where a log could not be opened for this run (here each name is a
+// link into a folder that does not exist).
+TEST_F(SystemTest, QuitDeletesLogsThatCouldNotBeOpened) {
+	const std::string names[] = {dir + "/zivezez_stdout.txt", dir + "/zivezez_stderr.txt"};
+	for (const std::string &name : names)
+		ASSERT_EQ(0, symlink((dir + "/no/such/folder/log").c_str(), name.c_str()));
+	EXPECT_EXIT(
+	    {
+		    startAsProgram();
+		    gDebugLevel = -1;
+		    sys->quit();
+	    },
+	    ::testing::ExitedWithCode(0), "");
+	struct stat st;
+	for (const std::string &name : names)
+		EXPECT_NE(0, lstat(name.c_str(), &st)) << name;
+}
+
 TEST_F(SystemTest, FatalErrorKeepsItsMessageAndGivesTheBacklightBack) {
 	EXPECT_EXIT(
 	    {

@@ -144,7 +144,7 @@ TEST(Bdf, HeaderProblems) {
 		bdf(kHeader, {{65, 20, 6, 4, 0, -1, {"3C", "44", "7C", "44"}}}),                 // advance beyond 17
 		bdf(kHeader, {{65, 6, 6, -4, 0, -1, {}}}),                                        // negative height
 		bdf("FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 3\nFONT_DESCENT 1\nCHARS 1\n", {}) , // no glyph at all
-		understated(-1, 2),                                                             // negative count
+		understated(-1000, 2),                                                          // a count below the spare room
 		"",
 	};
 	for (size_t i = 0; i < failing.size(); ++i)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -47,6 +49,14 @@ protected:
 		ev->setVar("aboutXOff", xOff);
 		ev->setVar("aboutYOff", yOff);
 		ev->setVar("aboutOuterBorder", border);
+	}
+	// An about box made with the theme's margins, and what making it warned.
+	static std::unique_ptr<About> aboutWithMargins(int xOff, int yOff, int border, std::string &warnings) {
+		setMargins(xOff, yOff, border);
+		testing::internal::CaptureStderr();
+		std::unique_ptr<About> dlg(new About);
+		warnings = testing::internal::GetCapturedStderr();
+		return dlg;
 	}
 };
 
@@ -205,10 +215,9 @@ TEST_F(AboutTest, ThemeMarginsBeyondARectanglesCoordinatesAreCut) {
 	};
 	for (auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.xOff << " " << c.yOff << " " << c.border);
-		setMargins(c.xOff, c.yOff, c.border);
-		testing::internal::CaptureStderr();
-		About dlg;
-		const std::string warnings = testing::internal::GetCapturedStderr();
+		std::string warnings;
+		std::unique_ptr<About> made = aboutWithMargins(c.xOff, c.yOff, c.border, warnings);
+		About &dlg = *made;
 		EXPECT_EQ(c.warns, std::string::npos != warnings.find("is out of range")) << warnings;
 		EXPECT_EQ(c.insetX, dlg._textInsetX);
 		EXPECT_EQ(c.offsetY, dlg._textOffsetY);
@@ -245,10 +254,9 @@ TEST_F(AboutTest, ThemeMarginsThatKeepTheRectanglesValidAreTakenAsGiven) {
 	};
 	for (auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.xOff << " " << c.yOff << " " << c.border);
-		setMargins(c.xOff, c.yOff, c.border);
-		testing::internal::CaptureStderr();
-		About dlg;
-		const std::string warnings = testing::internal::GetCapturedStderr();
+		std::string warnings;
+		std::unique_ptr<About> made = aboutWithMargins(c.xOff, c.yOff, c.border, warnings);
+		About &dlg = *made;
 		EXPECT_EQ(std::string::npos, warnings.find("is out of range")) << warnings;
 		EXPECT_EQ(c.xOff, dlg._textInsetX);
 		EXPECT_EQ(c.yOff, dlg._textOffsetY);
@@ -280,10 +288,9 @@ TEST_F(AboutTest, ThemeMarginsThatTurnTheBoxInsideOutWarnAndLeaveItEmpty) {
 	};
 	for (auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.xOff << " " << c.yOff << " " << c.border);
-		setMargins(c.xOff, c.yOff, c.border);
-		testing::internal::CaptureStderr();
-		About dlg;
-		const std::string warnings = testing::internal::GetCapturedStderr();
+		std::string warnings;
+		std::unique_ptr<About> made = aboutWithMargins(c.xOff, c.yOff, c.border, warnings);
+		About &dlg = *made;
 		EXPECT_EQ(std::string::npos, warnings.find("is out of range")) << warnings;
 		EXPECT_NE(std::string::npos, warnings.find("Assertion failed isValidRect()")) << warnings;
 		if (c.emptyWidth) {

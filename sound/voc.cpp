@@ -109,6 +109,9 @@ byte *loadVOCFromStream(Common::ReadStream &stream, int &size, int &rate) {
 	// An unknown block kind hands back what was read so far; only data that
 	// ran to its end reports the size.
 	bool unhandled = false;
+	// A sound block whose samples were taken, even none: only without one
+	// is the answer null.
+	bool soundBlock = false;
 	for (;;) {
 		byte code = stream.readByte();
 		if (code == 0 || stream.eos())
@@ -157,6 +160,7 @@ byte *loadVOCFromStream(Common::ReadStream &stream, int &size, int &rate) {
 				skipBytes(stream, len);
 				continue;
 			}
+			soundBlock = true;
 			if (!appendSamples(stream, buffer, size, len)) {
 				warning("loadVOCFromStream: Out of memory");
 				loaded = false;
@@ -187,10 +191,14 @@ byte *loadVOCFromStream(Common::ReadStream &stream, int &size, int &rate) {
 		size = 0;
 		return 0;
 	}
-	if (size == 0) {
+	if (!soundBlock) {
 		free(buffer);
+		size = 0;
 		return 0;
 	}
+	// An empty sound block still gives a buffer, of no bytes.
+	if (!buffer)
+		buffer = (byte *)malloc(1);
 	return buffer;
 }
 

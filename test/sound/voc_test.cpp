@@ -95,6 +95,52 @@ TEST(VocTest, SoundBlocksAreJoinedAndTheLastRateCounts) {
 	EXPECT_EQ(first, l.data);
 }
 
+// A sound block that holds no samples is still a sound block: the loader
+// hands back its (empty) buffer with its rate, and the stream made from it
+// is empty rather than missing. Only a file with no sound block gives null.
+TEST(VocTest, SoundBlockWithoutSamplesGivesAnEmptyBufferNotNull) {
+	struct Case {
+		const char *name;
+		ByteWriter file;
+		int rate;
+	};
+	std::vector<Case> cases;
+	{
+		ByteWriter w = vocHeader();
+		soundBlock(w, 0xD3, std::vector<byte>());
+		w.u8(0);
+		cases.push_back({"sound block of 2 bytes", w, 22050});
+	}
+	{
+		ByteWriter w = vocHeader();
+		extendedBlock(w, 16000, 8, 1, std::vector<byte>());
+		w.u8(0);
+		cases.push_back({"extended block of 12 bytes", w, 16000});
+	}
+	{
+		ByteWriter w = vocHeader();
+		soundBlock(w, 0xA6, std::vector<byte>());
+		w.u8(8).le24(0);
+		cases.push_back({"empty block, then an unknown kind", w, 11025});
+	}
+	for (Case &c : cases) {
+		Loaded l = load(c.file);
+		EXPECT_FALSE(l.null) << c.name << ": " << l.warnings;
+		EXPECT_EQ(0, l.size) << c.name;
+		EXPECT_EQ(c.rate, l.rate) << c.name;
+
+		Common::MemoryReadStream in(c.file.data(), (uint32)c.file.size());
+		testing::internal::CaptureStderr();
+		std::unique_ptr<AudioStream> s(makeVOCStream(in));
+		testing::internal::GetCapturedStderr();
+		ASSERT_TRUE(s) << c.name;
+		EXPECT_EQ(c.rate, s->getRate()) << c.name;
+		EXPECT_TRUE(s->endOfData()) << c.name;
+		int16 sample;
+		EXPECT_EQ(0, s->readSamples(&sample, 1)) << c.name;
+	}
+}
+
 TEST(VocTest, StreamPlaysUnsignedMonoAtTheBlockRateWithPitch) {
 	const int rate = 11025;
 	std::vector<byte> samples;

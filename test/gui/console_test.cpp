@@ -344,6 +344,31 @@ TEST_F(ConsoleTest, DeletingInTheFirstPartOfALongInputRedrawsThePartThatMovedLef
 	}
 }
 
+TEST_F(ConsoleTest, BackspaceWhileScrolledBackReturnsToThePromptAndRedrawsThePage) {
+	struct Console : ConsoleDialog {
+		bool pageRedrawn = false;
+		Console() : ConsoleDialog(1.0f, 0.67f) {}
+		void draw() override {
+			pageRedrawn = true;
+			ConsoleDialog::draw();
+		}
+	} console;
+	for (int i = 0; i < 40; i++)
+		console.printf("line %d\n", i);
+	openAndSettle(console);
+	typeInto(console, "abcdef");
+	const int promptLine = console.scrollLine();
+	console.handleKeyDown(0, Common::KEYCODE_PAGEUP, Common::KBD_SHIFT);
+	ASSERT_LT(console.scrollLine(), promptLine);
+
+	console.pageRedrawn = false;
+	console.handleKeyDown(8, Common::KEYCODE_BACKSPACE, 0);
+	EXPECT_EQ("abcde", std::string(console.inputLine().c_str()));
+	EXPECT_EQ(promptLine, console.scrollLine());
+	EXPECT_TRUE(console.pageRedrawn) << "every row now shows another line";
+	console.close();
+}
+
 TEST_F(ConsoleTest, RowsShowAPageWidthOfTheirLineAndAPrintedCharacterRedrawsItsRowOnly) {
 	ConsoleDialog console(1.0f, 0.67f);
 	console.print((std::string(200, 'x') + "\n").c_str());

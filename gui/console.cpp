@@ -205,6 +205,10 @@ bool ConsoleDialog::handleKeyDown(uint16 ascii, int keycode, int modifiers) {
 		if (_caretVisible)
 			drawCaret(true);
 
+		// An input longer than one buffer line may be entered with the cursor
+		// on its first part: the new line begins after the input's end, or
+		// the answer would overwrite the rest of it.
+		_currentPos = _promptEndPos;
 		nextLine();
 		assert(_promptEndPos >= _promptStartPos);
 
@@ -234,8 +238,14 @@ bool ConsoleDialog::handleKeyDown(uint16 ascii, int keycode, int modifiers) {
 			_currentPos--;
 			killChar();
 		}
-		scrollToCurrent();
-		drawLine(_currentPos / kCharsPerLine - lineInRow(0));
+		{
+			const int scrollLine = _scrollLine;
+			scrollToCurrent();
+			if (_scrollLine != scrollLine)
+				draw();
+			else
+				drawInputRows();
+		}
 		break;
 	case Common::KEYCODE_TAB:
 		if (_completionCallbackProc) {
@@ -257,7 +267,7 @@ bool ConsoleDialog::handleKeyDown(uint16 ascii, int keycode, int modifiers) {
 	case Common::KEYCODE_DELETE:
 		if (_currentPos < _promptEndPos) {
 			killChar();
-			drawLine(_currentPos / kCharsPerLine - lineInRow(0));
+			drawInputRows();
 		}
 		break;
 	case Common::KEYCODE_PAGEUP:
@@ -368,6 +378,17 @@ void ConsoleDialog::specialKeys(int keycode) {
 	default:
 		break;
 	}
+}
+
+void ConsoleDialog::drawInputRows() {
+	// A deletion moves the rest of the input left, and an input longer than
+	// one buffer line continues on the rows below the cursor's.
+	const int top = lineInRow(0);
+	int row = _currentPos / kCharsPerLine - top;
+	if (row < 0)
+		row = 0;
+	for (const int last = _promptEndPos / kCharsPerLine - top; row <= last && row < _linesPerPage; row++)
+		drawLine(row);
 }
 
 void ConsoleDialog::killChar() {

@@ -94,6 +94,7 @@ protected:
 	void printCharIntern(int c);
 	void insertIntoPrompt(char c);
 	void nextLine();
+	void drawInputRows();
 	void killChar();
 	void killLine();
 	void killLastWord();

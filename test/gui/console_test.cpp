@@ -251,6 +251,124 @@ TEST_F(ConsoleTest, LongLinesTakeTwoBufferLines) {
 	EXPECT_EQ(2047, console.printf("%s", big.c_str()));
 }
 
+// An input line of 200 characters spans two buffer lines; the cursor may
+// sit on the first of them when the line is entered or edited.
+TEST_F(ConsoleTest, EnteringALongLineWithTheCursorOnItsFirstPartKeepsItWholeAndAnswersBelowIt) {
+	ConsoleDialog console(1.0f, 0.67f);
+	struct Answer {
+		std::string line;
+		static bool input(ConsoleDialog *c, const char *line, void *ref) {
+			static_cast<Answer *>(ref)->line = line;
+			c->print("answer\n");
+			return true;
+		}
+	} answer;
+	console.setInputCallback(Answer::input, &answer);
+	openAndSettle(console);
+	std::string typed;
+	for (int i = 0; i < 200; i++)
+		typed += (char)('a' + i % 26);
+	const int first = console.currentLine();
+	typeInto(console, typed.c_str());
+	ASSERT_EQ(first + 1, console.currentLine());
+	console.handleKeyDown(0, Common::KEYCODE_HOME, 0);
+	enter(console);
+
+	EXPECT_EQ(typed, answer.line);
+	EXPECT_EQ(") " + typed.substr(0, 126), std::string(console.bufferLine(first).c_str()));
+	EXPECT_EQ(typed.substr(126), std::string(console.bufferLine(first + 1).c_str()));
+	EXPECT_EQ("answer", std::string(console.bufferLine(first + 2).c_str()));
+	EXPECT_EQ(first + 3, console.currentLine());
+	EXPECT_EQ("", std::string(console.inputLine().c_str()));
+	console.close();
+}
+
+TEST_F(ConsoleTest, DeletingInTheFirstPartOfALongInputRedrawsThePartThatMovedLeft) {
+	// What the screen takes from the deleting key up to the next key: its
+	// own drawing and the redraw the run loop does for it.
+	struct Console : ConsoleDialog {
+		RecordingTheme *theme;
+		int deletingKey;
+		std::vector<ThemeCall> drawn;
+		Console(RecordingTheme *t, int k) : ConsoleDialog(1.0f, 0.67f), theme(t), deletingKey(k) {}
+		bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override {
+			if (keycode == Common::KEYCODE_F1)
+				drawn = theme->calls;
+			if (keycode == deletingKey)
+				theme->calls.clear();
+			return ConsoleDialog::handleKeyDown(ascii, keycode, modifiers);
+		}
+	};
+	struct Case {
+		const char *name;
+		int keycode;
+		int leftFromEnd;  // the cursor's distance from the end of the input
+	} const cases[] = {
+		{"delete", Common::KEYCODE_DELETE, 190},
+		{"backspace", Common::KEYCODE_BACKSPACE, 190},
+		{"backspace at the start of the second part", Common::KEYCODE_BACKSPACE, 74},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		events().clear();
+		Console console(theme, c.keycode);
+		const int first = console.currentLine();
+		std::string typed;
+		for (int i = 0; i < 200; i++)
+			typed += (char)('a' + i % 26);
+		wait(250);
+		for (char ch : typed)
+			key((byte)ch, (byte)ch);
+		for (int i = 0; i < c.leftFromEnd; i++)
+			key(Common::KEYCODE_LEFT);
+		wait(30);  // the redraw the typing asked for comes before
+		key(c.keycode, c.keycode == Common::KEYCODE_DELETE ? 127 : 8);
+		wait(30);
+		key(Common::KEYCODE_F1);
+		key('#', '#');
+		wait(400);
+		console.runModal();
+		ASSERT_EQ(0, g_gui.dialogCount());
+
+		std::map<int, std::string> rows;  // top y -> the characters drawn there
+		for (auto &call : console.drawn) {
+			if (call.op == "char")
+				rows[call.r.top] += call.text;
+		}
+		const std::string second = console.bufferLine(first + 1).c_str();
+		const std::string shown = second.substr(0, console.getCharsPerLine());
+		bool redrawn = false;
+		for (auto &row : rows)
+			redrawn |= row.second.compare(0, shown.size(), shown) == 0;
+		EXPECT_TRUE(redrawn) << "the second part now starts with " << shown;
+	}
+}
+
+TEST_F(ConsoleTest, BackspaceWhileScrolledBackReturnsToThePromptAndRedrawsThePage) {
+	struct Console : ConsoleDialog {
+		bool pageRedrawn = false;
+		Console() : ConsoleDialog(1.0f, 0.67f) {}
+		void draw() override {
+			pageRedrawn = true;
+			ConsoleDialog::draw();
+		}
+	} console;
+	for (int i = 0; i < 40; i++)
+		console.printf("line %d\n", i);
+	openAndSettle(console);
+	typeInto(console, "abcdef");
+	const int promptLine = console.scrollLine();
+	console.handleKeyDown(0, Common::KEYCODE_PAGEUP, Common::KBD_SHIFT);
+	ASSERT_LT(console.scrollLine(), promptLine);
+
+	console.pageRedrawn = false;
+	console.handleKeyDown(8, Common::KEYCODE_BACKSPACE, 0);
+	EXPECT_EQ("abcde", std::string(console.inputLine().c_str()));
+	EXPECT_EQ(promptLine, console.scrollLine());
+	EXPECT_TRUE(console.pageRedrawn) << "every row now shows another line";
+	console.close();
+}
+
 TEST_F(ConsoleTest, RowsShowAPageWidthOfTheirLineAndAPrintedCharacterRedrawsItsRowOnly) {
 	ConsoleDialog console(1.0f, 0.67f);
 	console.print((std::string(200, 'x') + "\n").c_str());

@@ -225,6 +225,22 @@ TEST_F(AspectTest, RectanglesAlignToWholeGroupsAndEvenColumns) {
 		}
 }
 
+// The backend aligns a rectangle before it drops the empty ones, so an empty
+// rectangle is aligned like any other: a top inside a group still moves up
+// to the group's first line and an odd left edge still widens the rectangle.
+TEST_F(AspectTest, EmptyRectanglesAreAlignedLikeAnyOther) {
+	int x = 0, y = 51, w = 10, h = 0;
+	alignRectToStretchGrid(x, y, w, h);
+	EXPECT_EQ(y, 50);
+	EXPECT_GE(y + h, 51) << "the bottom edge never moves up";
+	EXPECT_GT(h, 0);
+
+	x = 5, y = 0, w = 0, h = 10;
+	alignRectToStretchGrid(x, y, w, h);
+	EXPECT_EQ(x, 4);
+	EXPECT_EQ(w, 2);
+}
+
 // The backend's flow: a full update, then one changed rectangle, aligned when
 // recorded, scaled into the output at its stretched line and stretched in
 // place. The output must equal a full update of the new picture: no line

@@ -117,9 +117,6 @@ bool readBdfHeader(Common::SeekableReadStream &stream, LoadedFontData *pf) {
 	    pf->fontboxx < -kMaxMetric - 1 || pf->fontboxx > kMaxMetric || pf->fontboxy < -kMaxMetric - 1 ||
 	    pf->fontboxy > kMaxMetric)
 		return fail("Error: bad 'FONTBOUNDINGBOX'");
-	// A negative count would size the rows below zero.
-	if (chars < 0)
-		return fail("Error: bad 'CHARS'");
 
 	pf->height = pf->ascent + pf->descent;
 	if (pf->defaultcode < lowest || pf->defaultcode > highest)
@@ -134,7 +131,12 @@ bool readBdfHeader(Common::SeekableReadStream &stream, LoadedFontData *pf) {
 	pf->firstcode = lowest;
 	pf->count = highest - lowest + 1;
 
-	pf->bits = static_cast<uint16 *>(calloc(pf->bitscount * 2 + kSpareBytes, 1));
+	// A negative count leaves the spare bytes less what it takes away; when
+	// nothing is left there is nothing to load the rows into.
+	const int64 rowBytes = (int64)pf->bitscount * 2 + kSpareBytes;
+	if (rowBytes <= 0)
+		return fail("Error: no memory for font load");
+	pf->bits = static_cast<uint16 *>(calloc((size_t)rowBytes, 1));
 	pf->offsets = static_cast<uint32 *>(malloc(pf->count * sizeof(uint32)));
 	pf->widths = static_cast<byte *>(calloc(pf->count, 1));
 	pf->boxes = static_cast<GlyphBox *>(calloc(pf->count, sizeof(GlyphBox)));
@@ -184,7 +186,11 @@ bool readBdfBitmaps(Common::SeekableReadStream &stream, LoadedFontData *pf) {
 			}
 			// One 16-bit word per row is all the drawing side reads, and a
 			// box must fit the signed bytes it is kept in.
-			if (bbw < 0 || bbw > 16 || bbh < 0 || bbh > 127 || bbx < -128 || bbx > 127 || bby < -128 || bby > 127)
+			// A glyph without a BBX line keeps its box unset: it has no rows
+			// and draws nothing, but keeps its advance.
+			const bool unsetBox = bbw == -1 && bbh == -1 && bbx == -1 && bby == -1;
+			if (!unsetBox &&
+			    (bbw < 0 || bbw > 16 || bbh < 0 || bbh > 127 || bbx < -128 || bbx > 127 || bby < -128 || bby > 127))
 				return fail("Error: bad 'BBX'");
 			if (advance <= 0)
 				advance = pf->fontboxw - pf->fontboxx;
@@ -198,7 +204,7 @@ bool readBdfBitmaps(Common::SeekableReadStream &stream, LoadedFontData *pf) {
 			pf->boxes[index].x = (int8)bbx;
 			pf->boxes[index].y = (int8)bby;
 
-			const int words = (bbw + 15) / 16;
+			const int words = unsetBox ? 0 : (bbw + 15) / 16;
 			if (used + (long)words * bbh > capacity)
 				return fail("Error: Not enough bits initially allocated");
 			uint16 *rows = pf->bits + used;

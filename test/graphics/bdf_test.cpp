@@ -144,7 +144,7 @@ TEST(Bdf, HeaderProblems) {
 		bdf(kHeader, {{65, 20, 6, 4, 0, -1, {"3C", "44", "7C", "44"}}}),                 // advance beyond 17
 		bdf(kHeader, {{65, 6, 6, -4, 0, -1, {}}}),                                        // negative height
 		bdf("FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 3\nFONT_DESCENT 1\nCHARS 1\n", {}) , // no glyph at all
-		understated(-1, 2),                                                             // negative count
+		understated(-1000, 2),                                                          // a count below the spare room
 		"",
 	};
 	for (size_t i = 0; i < failing.size(); ++i)
@@ -224,6 +224,32 @@ TEST(Bdf, GlyphEdgeCases) {
 	Graphics::releaseLoadedFontData(data);
 }
 
+TEST(Bdf, AGlyphWithoutABoxLineIsAnEmptyGlyphOfItsAdvance) {
+	// Its box stays unset (-1 wide, -1 high): it has no rows to read, its
+	// row lines are ignored like any other line, and the font still loads.
+	std::string text = bdf(kHeader, {{65, 6, 6, 4, 0, -1, {"3C", "44", "7C", "44"}}});
+	text.replace(text.find("ENDFONT\n"), 8,
+	             "STARTCHAR nobox\nENCODING 66\nDWIDTH 4 0\nBITMAP\nFC\nFC\nENDCHAR\n"
+	             "STARTCHAR C\nENCODING 67\nDWIDTH 6 0\nBBX 6 4 0 -1\nBITMAP\n78\n7C\n44\n78\nENDCHAR\nENDFONT\n");
+	text.replace(text.find("CHARS 1\n"), 8, "CHARS 3\n");
+	testing::internal::CaptureStderr();
+	Stream s(text);
+	NewFont *font = NewFont::createFromBdf(s.stream);
+	const std::string err = testing::internal::GetCapturedStderr();
+	ASSERT_NE(font, nullptr) << err;
+	EXPECT_EQ(err.find("BBX"), std::string::npos) << err;
+	EXPECT_EQ(font->getCharWidth('A'), 6);
+	EXPECT_EQ(font->getCharWidth('B'), 4);
+	EXPECT_EQ(font->getCharWidth('C'), 6);
+
+	TestSupport::Canvas canvas(20, 6);
+	font->drawChar(&canvas.s, 'B', 0, 0, 1);
+	EXPECT_EQ(canvas.count(), 0);            // nothing to draw
+	font->drawChar(&canvas.s, 'C', 0, 0, 1);
+	EXPECT_EQ(canvas.row(0), ".####...............");   // the glyph after it is whole
+	delete font;
+}
+
 TEST(Bdf, RowBufferSizedFromTheHeader) {
 	// Room for one glyph of four words: a second one still fits the spare
 	// words behind the rows and only warns.
@@ -261,6 +287,28 @@ TEST(Bdf, RowBufferSizedFromTheHeader) {
 	EXPECT_NE(messages.find("Error: Invalid BDF file, requires FONT_ASCENT/FONT_DESCENT/ENCODING"), std::string::npos)
 	    << messages;
 	EXPECT_NE(messages.find("Error reading font header"), std::string::npos) << messages;
+}
+
+// A CHARS line below zero sizes the rows from the spare words alone: a
+// small font still fits them and loads with the DWIDTH warning; a count so
+// far below zero that no row buffer can be sized is the allocation failure.
+TEST(Bdf, ANegativeCharacterCountSizesTheRowsFromTheSpareWords) {
+	testing::internal::CaptureStderr();
+	LoadedFontData *data = load(understated(-1, 2));
+	std::string messages = testing::internal::GetCapturedStderr();
+	ASSERT_NE(data, nullptr) << messages;
+	EXPECT_NE(messages.find("Warning: DWIDTH spec > max FONTBOUNDINGBOX"), std::string::npos) << messages;
+	EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
+	EXPECT_EQ(data->bitscount, 8);
+	EXPECT_EQ(data->bits[0], 0xFC00);
+	EXPECT_EQ(data->bits[5], 0x8400);
+	Graphics::releaseLoadedFontData(data);
+
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(load(understated(-1000, 2)), nullptr);
+	messages = testing::internal::GetCapturedStderr();
+	EXPECT_NE(messages.find("Error: no memory for font load"), std::string::npos) << messages;
+	EXPECT_EQ(messages.find("Error: bad 'CHARS'"), std::string::npos) << messages;
 }
 
 // Fonts made for many scripts count every glyph in CHARS, also the ones

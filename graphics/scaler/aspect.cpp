@@ -108,8 +108,8 @@ int stretchForAspect(uint8 *buf, uint32 pitch, int width, int height, int x, int
 }
 
 void alignRectToStretchGrid(int &x, int &y, int &w, int &h) {
-	if (w <= 0 || h <= 0)
-		return;
+	// An empty rectangle is aligned like any other: the caller clips the
+	// result and drops what is left empty.
 	// Whole groups of 5 lines: a group's 6 stretched lines are made from its
 	// own 5 lines alone, so neither the top line nor the lines below the
 	// rectangle are blended with lines that an earlier update left behind.

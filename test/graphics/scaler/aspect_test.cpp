@@ -202,7 +202,7 @@ TEST_F(AspectTest, RectanglesAlignToWholeGroupsAndEvenColumns) {
 		{0, 4, 2, 10, 0, 0, 2, 15},  {0, 5, 2, 10, 0, 5, 2, 10},  {0, 9, 2, 10, 0, 5, 2, 15},
 		{0, 11, 2, 10, 0, 10, 2, 15}, {0, 7, 2, 1, 0, 5, 2, 5},   {0, 5, 2, 1, 0, 5, 2, 5},
 		{3, 0, 4, 5, 2, 0, 6, 5},    {2, 0, 3, 5, 2, 0, 4, 5},    {3, 0, 3, 5, 2, 0, 4, 5},
-		{2, 0, 4, 5, 2, 0, 4, 5},    {1, 3, 0, 4, 1, 3, 0, 4},    {1, 3, 4, 0, 1, 3, 4, 0},
+		{2, 0, 4, 5, 2, 0, 4, 5},    {1, 3, 0, 4, 0, 0, 2, 10},   {1, 3, 4, 0, 0, 0, 6, 5},
 	};
 	for (const Case &c : cases) {
 		int x = c.x, y = c.y, w = c.w, h = c.h;
@@ -223,6 +223,22 @@ TEST_F(AspectTest, RectanglesAlignToWholeGroupsAndEvenColumns) {
 			ASSERT_LE(x + w, 320);
 			ASSERT_LE(y + h, 200);
 		}
+}
+
+// The backend aligns a rectangle before it drops the empty ones, so an empty
+// rectangle is aligned like any other: a top inside a group still moves up
+// to the group's first line and an odd left edge still widens the rectangle.
+TEST_F(AspectTest, EmptyRectanglesAreAlignedLikeAnyOther) {
+	int x = 0, y = 51, w = 10, h = 0;
+	alignRectToStretchGrid(x, y, w, h);
+	EXPECT_EQ(y, 50);
+	EXPECT_GE(y + h, 51) << "the bottom edge never moves up";
+	EXPECT_GT(h, 0);
+
+	x = 5, y = 0, w = 0, h = 10;
+	alignRectToStretchGrid(x, y, w, h);
+	EXPECT_EQ(x, 4);
+	EXPECT_EQ(w, 2);
 }
 
 // The backend's flow: a full update, then one changed rectangle, aligned when

@@ -411,6 +411,27 @@ TEST_F(ConsoleTest, RowsShowAPageWidthOfTheirLineAndAPrintedCharacterRedrawsItsR
 	console.close();
 }
 
+TEST_F(ConsoleTest, APrintedCharacterThatFillsItsLineRedrawsTheRowItWentInto) {
+	// Wide enough that a row shows all 128 columns of its line.
+	system().setOverlaySize(1024, 400);
+	ConsoleDialog console(1.0f, 0.67f);
+	ASSERT_GE(console.getCharsPerLine(), 128);
+	openAndSettle(console);
+	console.print("\n");
+	console.print(std::string(127, 'x').c_str());
+	const int line = console.currentLine();
+
+	theme->calls.clear();
+	console.printChar('z');
+	ASSERT_EQ(line + 1, console.currentLine());  // the line is full
+	std::map<int, std::string> rows;  // top y -> the characters drawn there
+	for (auto &c : theme->callsOf("char"))
+		rows[c.r.top] += c.text;
+	ASSERT_EQ(1u, rows.size()) << "one row only";
+	EXPECT_EQ(std::string(127, 'x') + "z", rows.begin()->second);
+	console.close();
+}
+
 TEST_F(ConsoleTest, ScrollBackKeepsTheLast256Lines) {
 	ConsoleDialog console(1.0f, 0.67f);
 	for (int i = 0; i < 300; i++)

@@ -456,6 +456,30 @@ TEST_F(MixerTest, NegativeStreamRateIsRefusedWithTheConverterLimit) {
 	}
 }
 
+// A stream whose rate reads 0 is a whole multiple of any output rate: the
+// decimating converter takes it, one input frame for every output frame from
+// frame 1 on, and the sound plays like any other.
+TEST_F(MixerTest, StreamAtZeroHzPlaysThroughTheDecimatingConverter) {
+	for (int outputRate : {22050, 11025}) {
+		_system.setOutputSampleRate(outputRate);
+		std::vector<int16> samples;
+		for (int i = 0; i < 100; i++)
+			samples.push_back((int16)(10 + i));
+		bool deleted = false;
+		TestAudioStream *s = new TestAudioStream(samples, 0);
+		s->watchDeletion(&deleted);
+		testing::internal::CaptureStderr();
+		SoundHandle h = play(s);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ("", warnings) << outputRate;
+		EXPECT_FALSE(deleted) << outputRate;
+		ASSERT_TRUE(_mixer->isSoundHandleActive(h)) << outputRate;
+		EXPECT_EQ((std::vector<int16>{11, 11, 12, 12, 13, 13}), mixFrames(3)) << outputRate;
+		_mixer->stopHandle(h);
+		EXPECT_TRUE(deleted) << outputRate;
+	}
+}
+
 // A stream that checks, while the mixer reads it, that the mixer's mutex is
 // held (the test system counts held locks) and that it may take its own.
 class LockCheckingStream : public TestAudioStream {

@@ -89,6 +89,60 @@ TEST_F(ListTest, RowsFitTheHeightAndPressesHitRows) {
 	EXPECT_EQ(2, log().count(kListSelectionChangedCmd));
 }
 
+// A theme may move the rows with paddings below zero: every rectangle the
+// list draws stays valid, so the values are used as the theme gives them.
+TEST_F(ListTest, PaddingsBelowZeroFromAThemeAreTakenAsGiven) {
+	LayoutEvaluator *ev = g_gui.evaluator();
+	ev->setVar("ListWidget.topPadding", -4);
+	ev->setVar("ListWidget.bottomPadding", -6);
+	make(30);
+	EXPECT_EQ((100 + 4 + 6) / rowHeight, list->getEntriesPerPage());
+	openDialog();
+
+	// Row 1 starts rowHeight - 4 below the list's top edge.
+	dialog->handleMouseDown(30, 10 + rowHeight - 4, 1, 1);
+	dialog->handleMouseUp(30, 10 + rowHeight - 4, 1, 1);
+	EXPECT_EQ(1, list->getSelected());
+
+	// The first row is drawn 4 pixels above the list's top (20 + 10).
+	theme->calls.clear();
+	list->draw();
+	bool drewFirstRow = false;
+	for (const ThemeCall &c : theme->callsOf("text")) {
+		if (c.text == "Item 000") {
+			drewFirstRow = true;
+			EXPECT_EQ(30 - 4, c.r.top);
+		}
+	}
+	EXPECT_TRUE(drewFirstRow);
+}
+
+// The side paddings below zero widen the selected row to the left and to the
+// right and start its text left of the row; the rectangles stay valid.
+TEST_F(ListTest, SidePaddingsBelowZeroFromAThemeAreTakenAsGiven) {
+	LayoutEvaluator *ev = g_gui.evaluator();
+	ev->setVar("ListWidget.leftPadding", -1);
+	ev->setVar("ListWidget.hlLeftPadding", -2);
+	ev->setVar("ListWidget.hlRightPadding", -3);
+	make(5);
+	list->setNumberingMode(-1);
+	openDialog();
+	list->setSelected(0);
+	theme->calls.clear();
+	list->draw();
+	bool drewSelectedRow = false;
+	for (const ThemeCall &c : theme->callsOf("text")) {
+		if (c.text == "Item 000") {
+			drewSelectedRow = true;
+			// The list's left edge is at 20 + 10; the row is 200 + 2 + 3 wide.
+			EXPECT_EQ(30 - 2, c.r.left);
+			EXPECT_EQ(30 - 2 + 200 + 2 + 3, c.r.right);
+			EXPECT_EQ(-1, c.b);
+		}
+	}
+	EXPECT_TRUE(drewSelectedRow);
+}
+
 TEST_F(ListTest, NavigationKeys) {
 	make(100);
 	const int rows = list->getEntriesPerPage();

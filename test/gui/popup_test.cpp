@@ -256,6 +256,25 @@ TEST_F(PopUpTest, DrawsLabelAndSelectedName) {
 	dialog->close();
 }
 
+// A theme may pull the field into the label's room and start its text left
+// of the field's edge: the field stays a valid rectangle, so both values are
+// used as the theme gives them.
+TEST_F(PopUpTest, SpacingAndPaddingBelowZeroFromAThemeAreTakenAsGiven) {
+	make(3, 1);
+	LayoutEvaluator *ev = g_gui.evaluator();
+	ev->setVar("PopUpWidget.labelSpacing", -10);
+	ev->setVar("PopUpWidget.leftPadding", -3);
+	popup->relayout();
+	dialog->open();
+	theme->calls.clear();
+	popup->draw();
+	auto fields = theme->callsOf("popup");
+	ASSERT_EQ(1u, fields.size());
+	EXPECT_EQ(Common::Rect(50 + 60 - 10, 40, 250, 56), fields[0].r);
+	EXPECT_EQ(-3, fields[0].b);
+	dialog->close();
+}
+
 TEST_F(PopUpTest, HoverHighlightsTheFieldAndDisablingGreysTheLabel) {
 	make(3, 1);
 	dialog->open();

@@ -53,50 +53,6 @@ bool openByName(File &file, const String &name, String &openedName) {
 	return false;
 }
 
-// The digests of the heads detection hashed lately, by their bytes: every
-// start detects twice over the same files (the plugin checks the target's
-// folder, the engine then picks its row by name), and hashing costs far
-// more than reading and comparing. Whole-file digests are not kept.
-const uint32 kMaxRememberedHead = 64 * 1024;
-const uint kRememberedHeads = 16;
-
-struct RememberedHead {
-	// From malloc; null in a slot not used yet.
-	byte *bytes;
-	uint32 size;
-	char md5str[32 + 1];
-};
-
-RememberedHead g_rememberedHeads[kRememberedHeads];
-uint g_nextRememberedHead = 0;
-
-// The digest of the file's first md5Bytes bytes (of all of it for 0), read
-// from where it stands.
-void digestOfHead(File &file, uint32 md5Bytes, char md5str[32 + 1]) {
-	if (md5Bytes == 0 || md5Bytes > kMaxRememberedHead) {
-		md5_file_string(file, md5str, md5Bytes);
-		return;
-	}
-	byte *head = (byte *)malloc(md5Bytes);
-	const uint32 size = file.read(head, md5Bytes);
-	for (uint i = 0; i < kRememberedHeads; ++i) {
-		const RememberedHead &known = g_rememberedHeads[i];
-		if (known.bytes && known.size == size && memcmp(known.bytes, head, size) == 0) {
-			memcpy(md5str, known.md5str, sizeof(known.md5str));
-			free(head);
-			return;
-		}
-	}
-	MemoryReadStream stream(head, size);
-	md5_file_string(stream, md5str, size);
-	RememberedHead &slot = g_rememberedHeads[g_nextRememberedHead];
-	g_nextRememberedHead = (g_nextRememberedHead + 1) % kRememberedHeads;
-	free(slot.bytes);
-	slot.bytes = head;
-	slot.size = size;
-	memcpy(slot.md5str, md5str, sizeof(slot.md5str));
-}
-
 void storeDigest(const String &name, const char *md5str, DigestMap &md5s) {
 	md5s.setVal(name, md5str);
 	debug(3, "> %s: %s", name.c_str(), md5str);
@@ -106,7 +62,7 @@ void storeDigest(const String &name, const char *md5str, DigestMap &md5s) {
 void hashOpenFile(File &file, const String &name, uint32 md5Bytes, DigestMap &md5s, SizeMap &filesSize) {
 	filesSize.setVal(name, (int32)file.size());
 	char md5str[32 + 1];
-	digestOfHead(file, md5Bytes, md5str);
+	md5_file_string(file, md5str, md5Bytes);
 	storeDigest(name, md5str, md5s);
 }
 

@@ -687,8 +687,9 @@ private:
 } // End of anonymous namespace
 
 char *File::readLine(char *buf, uint32 bufSize) {
-	// As every stream's line reader, it starts with the end test, which a
-	// closed file fails.
+	// As every stream's line reader, it checks the buffer, then the end
+	// (which a closed file fails), before it takes the file's lock.
+	assert(buf != 0 && bufSize > 0);
 	if (eos())
 		return 0;
 	RuntimeFileLineSource src(_handle, _ioFailed);

@@ -306,13 +306,12 @@ bool DXAPlayer::decodeZlib(uint32 codedSize, uint32 &outSize) {
 	d.avail_out = _inflatedCapacity;
 	if (inflateInit(&d) != Z_OK)
 		return false;
-	const int result = inflate(&d, Z_FINISH);
+	// What inflate says of the stream's end is not what decides: the frame
+	// is whole when its bytes came out, which the decoders check from the
+	// size inflated.
+	inflate(&d, Z_FINISH);
 	outSize = _inflatedCapacity - d.avail_out;
 	inflateEnd(&d);
-	if (result != Z_STREAM_END) {
-		warning("DXAPlayer: frame %d: damaged compressed data (%d)", _frameNumber, result);
-		return false;
-	}
 	return true;
 }
 

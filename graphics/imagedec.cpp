@@ -15,45 +15,15 @@ const uint32 kBMPHeaderSize = 54;
 // refused.
 const uint64 kMaxTruncatedPictureBytes = 4 * 1024 * 1024;
 
-// How 8-bit components become overlay colours. The common formats are packed
-// inline; anything else asks the platform for every pixel.
+// How 8-bit components become overlay colours: the platform converts every
+// pixel, so that a picture matches what it draws itself.
 class ColorPacker {
 public:
-	ColorPacker() : _format(0) {
-		if (!g_system) {
-			_format = 565;
-			return;
-		}
-		if (probe(255, 0, 0) == 0xF800 && probe(0, 255, 0) == 0x07E0 && probe(0, 0, 255) == 0x001F &&
-		    probe(0x84, 0x82, 0x84) == 0x8410)
-			_format = 565;
-		else if (probe(255, 0, 0) == 0x7C00 && probe(0, 255, 0) == 0x03E0 && probe(0, 0, 255) == 0x001F &&
-		         probe(0x84, 0x84, 0x84) == 0x4210)
-			_format = 555;
-	}
-
 	// One row of blue, green, red triplets into overlay colours.
 	void packRow(const byte *bgr, uint16 *out, int width) const {
-		switch (_format) {
-		case 565:
-			for (int x = 0; x < width; x++, bgr += 3)
-				out[x] = (uint16)(((bgr[2] & 0xF8) << 8) | ((bgr[1] & 0xFC) << 3) | (bgr[0] >> 3));
-			break;
-		case 555:
-			for (int x = 0; x < width; x++, bgr += 3)
-				out[x] = (uint16)(((bgr[2] & 0xF8) << 7) | ((bgr[1] & 0xF8) << 2) | (bgr[0] >> 3));
-			break;
-		default:
-			for (int x = 0; x < width; x++, bgr += 3)
-				out[x] = (uint16)g_system->RGBToColor(bgr[2], bgr[1], bgr[0]);
-			break;
-		}
+		for (int x = 0; x < width; x++, bgr += 3)
+			out[x] = (uint16)g_system->RGBToColor(bgr[2], bgr[1], bgr[0]);
 	}
-
-private:
-	static uint16 probe(uint8 r, uint8 g, uint8 b) { return (uint16)g_system->RGBToColor(r, g, b); }
-
-	int _format;
 };
 
 uint32 readLE32(const byte *p) {

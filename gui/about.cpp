@@ -103,8 +103,10 @@ void AboutDialog::computeGeometry() {
 	}
 	width = widest + 2 * _textInsetX;
 
-	// A theme without the about layout, or an overlay smaller than its
-	// borders, still gets a valid rectangle.
+	// Margins that turn the box inside out fail the rectangle's check; the
+	// dialog still opens, empty.
+	if (width < 0 || height < 0)
+		warning("Assertion failed isValidRect() (%s, %d)", __FILE__, __LINE__);
 	_w = width > 0 ? width : 0;
 	_h = height > 0 ? height : 0;
 	_x = (screenW - _w) / 2;

@@ -564,6 +564,41 @@ TEST_F(FileTest, ReadingALineFromAClosedFileFailsOnItsEndTest) {
 	}, "File::eof: File is not open!");
 }
 
+// A line reader given no buffer, or one with no room for the terminator,
+// is a caller's mistake wherever the file stands: also at its end, where
+// every other stream's line reader stops on it first.
+TEST_F(FileTest, ALineReadWithoutRoomStopsTheProgramAlsoAtTheEnd) {
+	make("f.bin", "abc");
+	const std::string path = root + "/f.bin";
+	struct Case {
+		const char *what;
+		bool withBuffer;
+		uint32 bufSize;
+	};
+	const Case cases[] = {
+		{"no buffer", false, 8},
+		{"size 0", true, 0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		EXPECT_DEATH({
+			Common::File f;
+			f.open(path.c_str());
+			char block[8];
+			f.read(block, sizeof(block));
+			f.readLine(c.withBuffer ? block : nullptr, c.bufSize);
+		}, "Assertion failed");
+		// The same mistake on a memory stream at its end.
+		EXPECT_DEATH({
+			static const byte data[] = {'a'};
+			Common::MemoryReadStream stream(data, sizeof(data));
+			char block[8];
+			stream.read(block, sizeof(block));
+			stream.readLine(c.withBuffer ? block : nullptr, c.bufSize);
+		}, "Assertion failed");
+	}
+}
+
 } // End of anonymous namespace
 
 // Names that data gives are looked up inside a folder; a name that could

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -438,6 +439,60 @@ TEST_F(DXAFileTest, ADoubledMovieWithoutAGoodFrameCopiesBlank) {
 	Bytes screen(4 * 4, 0xEE);
 	player.copyFrameToBuffer(screen.data(), 0, 0, 4);
 	EXPECT_EQ(Bytes(16, 0), screen);
+}
+
+// The frame's bytes as one deflate stream that is flushed but never
+// finished: every byte is there, only the stream's end mark and checksum
+// are not.
+Bytes deflateWithoutFinishing(const Bytes &in) {
+	z_stream z = {};
+	EXPECT_EQ(Z_OK, deflateInit(&z, 6));
+	Bytes out(compressBound((uLong)in.size()) + 64);
+	z.next_in = const_cast<byte *>(in.data());
+	z.avail_in = (uInt)in.size();
+	z.next_out = out.data();
+	z.avail_out = (uInt)out.size();
+	EXPECT_EQ(Z_OK, ::deflate(&z, Z_FULL_FLUSH));
+	out.resize(out.size() - z.avail_out);
+	deflateEnd(&z);
+	return out;
+}
+
+// The inflated data is taken whatever inflate's result says: a frame whose
+// bytes are all there is shown even when its stream was never finished.
+TEST(DXAPlayerTest, FramesWhoseStreamIsWholeButUnfinishedAreShown) {
+	const Bytes first = pattern(kW * kH, 5), second = pattern(kW * kH, 61);
+	Bytes xored(kW * kH);
+	for (int i = 0; i < kW * kH; i++)
+		xored[i] = first[i] ^ second[i];
+	ByteWriter blocks;  // eight 4 x 4 blocks, each filled with its number
+	for (int i = 0; i < 8; i++)
+		blocks.u8(2).u8((byte)(0x40 + i));
+	Bytes filled(kW * kH);
+	for (int y = 0; y < kH; y++)
+		for (int x = 0; x < kW; x++)
+			filled[y * kW + x] = (byte)(0x40 + (y / 4) * 4 + x / 4);
+
+	struct Case {
+		const char *what;
+		int type;
+		Bytes plain;
+		Bytes expected;
+	};
+	const Case cases[] = {
+	    {"full frame", 2, second, second},
+	    {"delta", 3, second, xored},
+	    {"block frame", 12, blocks.bytes(), filled},
+	};
+	for (const Case &c : cases) {
+		Movie m(kW, kH, 0, 15, 2);
+		m.frame(2, first).rawFrame(c.type, deflateWithoutFinishing(c.plain));
+		TestPlayer player;
+		ASSERT_TRUE(player.load(m));
+		ASSERT_TRUE(player.decodeFrame());
+		EXPECT_TRUE(player.decodeFrame()) << c.what;
+		EXPECT_EQ(c.expected, player.picture()) << c.what;
+	}
 }
 
 TEST(DXAPlayerTest, CorruptFramesAreReportedAndNotShown) {

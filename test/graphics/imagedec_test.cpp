@@ -88,6 +88,28 @@ public:
 	OverlayColor RGBToColor(uint8 r, uint8 g, uint8 b) override { return (OverlayColor)((b << 8) | r); }
 };
 
+// A backend with 565 overlay colours that rounds each component to the
+// nearest step instead of cutting its low bits: pure red, green, blue and
+// mid grey come out as with cutting, dark and light shades do not.
+class RoundingSystem565 : public TestSystem {
+public:
+	OverlayColor RGBToColor(uint8 r, uint8 g, uint8 b) override {
+		return (OverlayColor)((((r * 31 + 127) / 255) << 11) | (((g * 63 + 127) / 255) << 5) | ((b * 31 + 127) / 255));
+	}
+};
+
+TEST(BMPDecoderTest, EveryPixelIsTheBackendsOwnConversion) {
+	RoundingSystem565 sys;
+	const std::vector<uint32> rgb = {0x0703FC, 0xFF0000, 0x848284, 0x7F7F7F, 0xFCFCFC, 0x010101};
+	SurfacePtr s = decode(makeBMP(6, 1, rgb));
+	ASSERT_TRUE(s);
+	for (int x = 0; x < 6; x++) {
+		const uint32 c = rgb[x];
+		EXPECT_EQ((uint16)sys.RGBToColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF), pixel(*s, x, 0))
+		    << std::hex << c;
+	}
+}
+
 TEST(BMPDecoderTest, PixelsComeInTheBackendsOverlayFormat) {
 	std::vector<byte> file = makeBMP(2, 1, {0xFF8040, 0x123456});
 	{

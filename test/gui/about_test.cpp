@@ -265,6 +265,39 @@ TEST_F(AboutTest, ThemeMarginsThatKeepTheRectanglesValidAreTakenAsGiven) {
 	}
 }
 
+// Margins within range that still turn the box inside out (a border wider
+// than half the overlay, an inset so negative that the width drops below 0)
+// would make an invalid rectangle. The box is kept empty and the player is
+// told why the about text does not show, with the rectangle's own check.
+TEST_F(AboutTest, ThemeMarginsThatTurnTheBoxInsideOutWarnAndLeaveItEmpty) {
+	struct Case {
+		int xOff, yOff, border;
+		bool emptyWidth, emptyHeight;
+	} cases[] = {
+		{3, 2, 101, false, true},     // 200 - 2 * 101 rows high
+		{-1000, 2, 10, true, false},  // the widest credit line minus 2000 pixels wide
+		{-1000, 2, 170, true, true},  // both
+	};
+	for (auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.xOff << " " << c.yOff << " " << c.border);
+		setMargins(c.xOff, c.yOff, c.border);
+		testing::internal::CaptureStderr();
+		About dlg;
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(std::string::npos, warnings.find("is out of range")) << warnings;
+		EXPECT_NE(std::string::npos, warnings.find("Assertion failed isValidRect()")) << warnings;
+		if (c.emptyWidth) {
+			EXPECT_EQ(0, dlg.getWidth());
+		}
+		if (c.emptyHeight) {
+			EXPECT_EQ(0, dlg.getHeight());
+		}
+		EXPECT_GE(dlg.getWidth(), 0);
+		EXPECT_GE(dlg.getHeight(), 0);
+		dlg.drawDialog();  // no fault on the empty box
+	}
+}
+
 TEST_F(AboutTest, DrawingShowsTheFirstLinesWithTheirStates) {
 	About dlg;
 	click(1, 1);

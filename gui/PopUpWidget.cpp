@@ -273,8 +273,9 @@ void PopUpWidget::handleMouseLeft(int button) {
 
 void PopUpWidget::relayout() {
 	LayoutEvaluator *ev = g_gui.evaluator();
-	_leftPadding = ev->getVarInRange("PopUpWidget.leftPadding", 0, 0, g_system->getOverlayWidth());
-	_labelSpacing = ev->getVarInRange("PopUpWidget.labelSpacing", 0, 0, g_system->getOverlayWidth());
+	// Used as the theme gives them: the field is an ordered rectangle.
+	_leftPadding = ev->getMargin("PopUpWidget.leftPadding");
+	_labelSpacing = ev->getMargin("PopUpWidget.labelSpacing");
 	Widget::relayout();
 }
 

@@ -4,6 +4,8 @@
 
 #include <stdio.h>
 
+#include <string>
+
 using namespace GUI;
 using namespace gui_test;
 
@@ -141,6 +143,44 @@ TEST_F(ListTest, SidePaddingsBelowZeroFromAThemeAreTakenAsGiven) {
 		}
 	}
 	EXPECT_TRUE(drewSelectedRow);
+}
+
+// The number label spans the highlight padding, the widest label and the
+// left padding twice. A left padding that keeps that span is used as given;
+// one that would turn the label inside out stops where the span is empty,
+// with the layout reader's warning.
+TEST_F(ListTest, ALeftPaddingThatWouldInvertTheNumberLabelIsLimited) {
+	struct Case {
+		int leftPadding;
+		bool limited;
+	} cases[] = {{-1, false}, {-1000, true}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.leftPadding);
+		g_gui.evaluator()->setVar("ListWidget.hlLeftPadding", 0);
+		g_gui.evaluator()->setVar("ListWidget.leftPadding", c.leftPadding);
+		testing::internal::CaptureStderr();
+		make(5);
+		openDialog();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		const int labelWidth = theme->getStringWidth(" 5. ");
+		const int used = c.limited ? -(labelWidth / 2) : c.leftPadding;
+		const std::string warning = "Layout value ListWidget.leftPadding = " + std::to_string(c.leftPadding) +
+		                            " is out of range; " + std::to_string(used) + " is used";
+		EXPECT_EQ(c.limited, warnings.find(warning) != std::string::npos) << warnings;
+
+		theme->calls.clear();
+		list->draw();
+		bool drewLabel = false;
+		for (const ThemeCall &t : theme->callsOf("text")) {
+			if (t.text == " 1. ") {
+				drewLabel = true;
+				EXPECT_EQ(30, t.r.left);
+				EXPECT_EQ(30 + labelWidth + 2 * used, t.r.right);
+				EXPECT_EQ(used, t.b);
+			}
+		}
+		EXPECT_TRUE(drewLabel);
+	}
 }
 
 TEST_F(ListTest, NavigationKeys) {

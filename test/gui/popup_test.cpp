@@ -275,6 +275,26 @@ TEST_F(PopUpTest, SpacingAndPaddingBelowZeroFromAThemeAreTakenAsGiven) {
 	dialog->close();
 }
 
+// A label spacing wider than the field leaves the open list no room: it
+// opens at its narrowest with the rectangle check's warning instead of
+// drawing its rows inside out.
+TEST_F(PopUpTest, ALabelSpacingWiderThanTheFieldOpensTheListAtItsNarrowest) {
+	make(3, 1);
+	g_gui.evaluator()->setVar("PopUpWidget.labelSpacing", 5000);
+	popup->relayout();
+	dialog->open();
+	testing::internal::CaptureStderr();
+	PopUpDialog list(popup, 60, 45);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("Assertion failed isValidRect()")) << warnings;
+	EXPECT_EQ(4, list.getWidth());
+	theme->calls.clear();
+	list.drawDialog();
+	for (auto &t : theme->callsOf("text"))
+		EXPECT_TRUE(t.r.isValidRect()) << t.text;
+	dialog->close();
+}
+
 TEST_F(PopUpTest, HoverHighlightsTheFieldAndDisablingGreysTheLabel) {
 	make(3, 1);
 	dialog->open();

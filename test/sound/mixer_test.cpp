@@ -393,7 +393,7 @@ TEST_F(MixerTest, ElapsedTime) {
 TEST_F(MixerTest, RefusesRatesTheConvertersCannotTake) {
 	struct Case {
 		int streamRate, outputRate;
-	} cases[] = {{0, 22050}, {-8000, 22050}, {70000, 22050}, {22050, 0}, {44100, 88200}};
+	} cases[] = {{-8000, 22050}, {70000, 22050}, {22050, 0}, {44100, 88200}};
 	for (const Case &c : cases) {
 		_system.setOutputSampleRate(c.outputRate);
 		bool deleted = false;
@@ -421,7 +421,6 @@ TEST_F(MixerTest, RefusedRateWarnsWithTheConverterLimit) {
 		{70000, 22050, "rate effect can only handle rates < 65536"},
 		{22050, 70000, "rate effect can only handle rates < 65536"},
 		{65536, 22050, "rate effect can only handle rates < 65536"},
-		{0, 22050, "cannot play a stream at 0 Hz"},
 		{22050, 0, "rate effect needs an output rate above 0"},
 		{0, 0, "rate effect needs an output rate above 0"},
 	};

@@ -108,9 +108,9 @@ bool ZipArchive::readMember(const String &member, byte *&buffer, uint32 &size, u
 	}
 
 	const uint32 length = (uint32)info.uncompressed_size;
-	byte *data = (byte *)malloc(length + 1);
-	assert(data);
-	const int got = length ? unzReadCurrentFile(_handle, data, length) : 0;
+	buffer = (byte *)malloc(length + 1);
+	assert(buffer);
+	const int got = length ? unzReadCurrentFile(_handle, buffer, length) : 0;
 	// Reading one byte more tells a member whose data is longer than its
 	// stored size; closing checks the CRC of what was read.
 	byte extra;
@@ -118,11 +118,11 @@ bool ZipArchive::readMember(const String &member, byte *&buffer, uint32 &size, u
 	const int closed = unzCloseCurrentFile(_handle);
 	if (got != (int)length || more != 0 || closed != UNZ_OK) {
 		warning("'%s' in '%s' is damaged", member.c_str(), _name.c_str());
-		free(data);
+		free(buffer);
+		buffer = 0;
 		return false;
 	}
-	data[length] = 0;
-	buffer = data;
+	buffer[length] = 0;
 	size = length;
 	return true;
 }

@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "gui/ScrollBarWidget.h"
 #include "gui/newgui.h"
 
@@ -299,7 +300,9 @@ void ListWidget::drawWidget(bool hilite) {
 		if (_numberingMode >= 0) {
 			char temp[32];
 			snprintf(temp, sizeof(temp), "%2d. ", pos + _numberingMode);
-			theme->drawText(Common::Rect(_x, y, _x + r.left + _leftPadding, y + fontHeight), temp, Theme::kStateEnabled,
+			// Ordered: the list's entries or numbering may have changed
+			// since the padding was limited to the widest label.
+			theme->drawText(orderedRect(_x, y, _x + r.left + _leftPadding, y + fontHeight), temp, Theme::kStateEnabled,
 			                Theme::kTextAlignLeft, inverted, _leftPadding, true);
 			pad = 0;
 		}
@@ -372,13 +375,21 @@ void ListWidget::relayout() {
 	Widget::relayout();
 
 	LayoutEvaluator *ev = g_gui.evaluator();
-	const int overlayW = g_system->getOverlayWidth();
-	const int overlayH = g_system->getOverlayHeight();
-	_leftPadding = ev->getVarInRange("ListWidget.leftPadding", 0, 0, overlayW);
-	_topPadding = ev->getVarInRange("ListWidget.topPadding", 0, 0, overlayH);
-	_bottomPadding = ev->getVarInRange("ListWidget.bottomPadding", 0, 0, overlayH);
-	_hlLeftPadding = ev->getVarInRange("ListWidget.hlLeftPadding", 0, 0, overlayW);
-	_hlRightPadding = ev->getVarInRange("ListWidget.hlRightPadding", 0, 0, overlayW);
+	// A theme's paddings are used as given, below zero too: the rows and the
+	// edit rectangle are ordered, and the theme clips what lies outside.
+	_topPadding = ev->getMargin("ListWidget.topPadding");
+	_bottomPadding = ev->getMargin("ListWidget.bottomPadding");
+	_hlLeftPadding = ev->getMargin("ListWidget.hlLeftPadding");
+	_hlRightPadding = ev->getMargin("ListWidget.hlRightPadding");
+	// The number label spans the highlight padding, the label and the left
+	// padding twice: a left padding that would make that span negative turns
+	// the label's rectangle inside out, so it stops where the span is empty.
+	int minLeftPadding = -kLayoutMarginLimit;
+	if (_numberingMode >= 0) {
+		const int span = _hlLeftPadding + numberLabelWidth();
+		minLeftPadding = MAX(minLeftPadding, span >= 0 ? -(span / 2) : (1 - span) / 2);
+	}
+	_leftPadding = ev->getMargin("ListWidget.leftPadding", minLeftPadding);
 
 	_scrollBarWidth = g_gui.getWidgetSize() == kBigWidgetSize ? 15 : 9;
 

@@ -8,6 +8,7 @@ namespace GUI {
 
 // The pop-up's checks name its source the same way in every build folder.
 static const char *const kSource = "gui/PopUpWidget";
+static const int kMinListWidth = 4;
 
 enum {
 	kReleaseClickDelay = 300, // ms
@@ -60,6 +61,12 @@ PopUpDialog::PopUpDialog(PopUpWidget *boss, int clickX, int clickY)
 	else if (_y + h >= screenH)
 		_y = screenH - 1 - h;
 
+	// Rows are drawn one pixel inside the list, in one or two columns: a
+	// theme's label spacing can leave less room than that.
+	if (w < kMinListWidth) {
+		warning("Assertion failed isValidRect() (%s, %d)", kSource, __LINE__);
+		w = kMinListWidth;
+	}
 	_w = w;
 	_h = h;
 
@@ -273,8 +280,9 @@ void PopUpWidget::handleMouseLeft(int button) {
 
 void PopUpWidget::relayout() {
 	LayoutEvaluator *ev = g_gui.evaluator();
-	_leftPadding = ev->getVarInRange("PopUpWidget.leftPadding", 0, 0, g_system->getOverlayWidth());
-	_labelSpacing = ev->getVarInRange("PopUpWidget.labelSpacing", 0, 0, g_system->getOverlayWidth());
+	// Used as the theme gives them: the field is an ordered rectangle.
+	_leftPadding = ev->getMargin("PopUpWidget.leftPadding");
+	_labelSpacing = ev->getMargin("PopUpWidget.labelSpacing");
 	Widget::relayout();
 }
 

@@ -83,10 +83,9 @@ void AboutDialog::computeGeometry() {
 	// what lies off the screen. Only values whose box would no longer fit
 	// the 16-bit coordinates of a rectangle are cut.
 	LayoutEvaluator *ev = g_gui.evaluator();
-	const int kMarginLimit = 8191;
-	const int outerBorder = ev->getVarInRange("aboutOuterBorder", 0, -kMarginLimit, kMarginLimit);
-	_textInsetX = ev->getVarInRange("aboutXOff", 0, -kMarginLimit, kMarginLimit);
-	_textOffsetY = ev->getVarInRange("aboutYOff", 0, -kMarginLimit, kMarginLimit);
+	const int outerBorder = ev->getMargin("aboutOuterBorder");
+	_textInsetX = ev->getMargin("aboutXOff");
+	_textOffsetY = ev->getMargin("aboutYOff");
 
 	int width = screenW - 2 * outerBorder;
 	const int height = screenH - 2 * outerBorder;

@@ -292,6 +292,12 @@ int LayoutEvaluator::getVarInRange(const Common::String &name, int defaultValue,
 	return kept;
 }
 
+int LayoutEvaluator::getMargin(const Common::String &name, int minValue) const {
+	// A box may lose a margin on each side, and a row may add three of them
+	// to its position: a quarter of the 16-bit range keeps every edge in it.
+	return getVarInRange(name, 0, minValue, kLayoutMarginLimit);
+}
+
 void LayoutEvaluator::setVar(const Common::String &name, int value) {
 	_vars.setVal(name, value);
 	if (_settingThemeFileValues)

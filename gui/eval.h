@@ -9,6 +9,8 @@ namespace GUI {
 enum {
 	// A variable that does not exist, or was marked undefined.
 	kLayoutUndefined = -13375,
+	// How far a theme's margin may reach either way (see getMargin).
+	kLayoutMarginLimit = 8191,
 	// eval() found a quoted string; its text is the current token.
 	kLayoutString = -13376
 };
@@ -41,6 +43,12 @@ public:
 	// set, and a value outside minValue .. maxValue is brought into that
 	// range with a warning.
 	int getVarInRange(const Common::String &name, int defaultValue, int minValue, int maxValue) const;
+	// A margin, padding or spacing a theme may set, 0 when it is not set. It
+	// is taken as given, below zero too; only a value whose box would no
+	// longer fit the 16-bit coordinates of a rectangle is cut (with
+	// getVarInRange's warning). minValue raises the lower end where a
+	// smaller value would turn a box inside out.
+	int getMargin(const Common::String &name, int minValue = -kLayoutMarginLimit) const;
 	void setVar(const Common::String &name, int value);
 
 	// Sets the variable named by key without its first four characters

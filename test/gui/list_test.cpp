@@ -4,6 +4,8 @@
 
 #include <stdio.h>
 
+#include <string>
+
 using namespace GUI;
 using namespace gui_test;
 
@@ -87,6 +89,98 @@ TEST_F(ListTest, RowsFitTheHeightAndPressesHitRows) {
 	}
 	// Only real changes are announced.
 	EXPECT_EQ(2, log().count(kListSelectionChangedCmd));
+}
+
+// A theme may move the rows with paddings below zero: every rectangle the
+// list draws stays valid, so the values are used as the theme gives them.
+TEST_F(ListTest, PaddingsBelowZeroFromAThemeAreTakenAsGiven) {
+	LayoutEvaluator *ev = g_gui.evaluator();
+	ev->setVar("ListWidget.topPadding", -4);
+	ev->setVar("ListWidget.bottomPadding", -6);
+	make(30);
+	EXPECT_EQ((100 + 4 + 6) / rowHeight, list->getEntriesPerPage());
+	openDialog();
+
+	// Row 1 starts rowHeight - 4 below the list's top edge.
+	dialog->handleMouseDown(30, 10 + rowHeight - 4, 1, 1);
+	dialog->handleMouseUp(30, 10 + rowHeight - 4, 1, 1);
+	EXPECT_EQ(1, list->getSelected());
+
+	// The first row is drawn 4 pixels above the list's top (20 + 10).
+	theme->calls.clear();
+	list->draw();
+	bool drewFirstRow = false;
+	for (const ThemeCall &c : theme->callsOf("text")) {
+		if (c.text == "Item 000") {
+			drewFirstRow = true;
+			EXPECT_EQ(30 - 4, c.r.top);
+		}
+	}
+	EXPECT_TRUE(drewFirstRow);
+}
+
+// The side paddings below zero widen the selected row to the left and to the
+// right and start its text left of the row; the rectangles stay valid.
+TEST_F(ListTest, SidePaddingsBelowZeroFromAThemeAreTakenAsGiven) {
+	LayoutEvaluator *ev = g_gui.evaluator();
+	ev->setVar("ListWidget.leftPadding", -1);
+	ev->setVar("ListWidget.hlLeftPadding", -2);
+	ev->setVar("ListWidget.hlRightPadding", -3);
+	make(5);
+	list->setNumberingMode(-1);
+	openDialog();
+	list->setSelected(0);
+	theme->calls.clear();
+	list->draw();
+	bool drewSelectedRow = false;
+	for (const ThemeCall &c : theme->callsOf("text")) {
+		if (c.text == "Item 000") {
+			drewSelectedRow = true;
+			// The list's left edge is at 20 + 10; the row is 200 + 2 + 3 wide.
+			EXPECT_EQ(30 - 2, c.r.left);
+			EXPECT_EQ(30 - 2 + 200 + 2 + 3, c.r.right);
+			EXPECT_EQ(-1, c.b);
+		}
+	}
+	EXPECT_TRUE(drewSelectedRow);
+}
+
+// The number label spans the highlight padding, the widest label and the
+// left padding twice. A left padding that keeps that span is used as given;
+// one that would turn the label inside out stops where the span is empty,
+// with the layout reader's warning.
+TEST_F(ListTest, ALeftPaddingThatWouldInvertTheNumberLabelIsLimited) {
+	struct Case {
+		int leftPadding;
+		bool limited;
+	} cases[] = {{-1, false}, {-1000, true}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.leftPadding);
+		g_gui.evaluator()->setVar("ListWidget.hlLeftPadding", 0);
+		g_gui.evaluator()->setVar("ListWidget.leftPadding", c.leftPadding);
+		testing::internal::CaptureStderr();
+		make(5);
+		openDialog();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		const int labelWidth = theme->getStringWidth(" 5. ");
+		const int used = c.limited ? -(labelWidth / 2) : c.leftPadding;
+		const std::string warning = "Layout value ListWidget.leftPadding = " + std::to_string(c.leftPadding) +
+		                            " is out of range; " + std::to_string(used) + " is used";
+		EXPECT_EQ(c.limited, warnings.find(warning) != std::string::npos) << warnings;
+
+		theme->calls.clear();
+		list->draw();
+		bool drewLabel = false;
+		for (const ThemeCall &t : theme->callsOf("text")) {
+			if (t.text == " 1. ") {
+				drewLabel = true;
+				EXPECT_EQ(30, t.r.left);
+				EXPECT_EQ(30 + labelWidth + 2 * used, t.r.right);
+				EXPECT_EQ(used, t.b);
+			}
+		}
+		EXPECT_TRUE(drewLabel);
+	}
 }
 
 TEST_F(ListTest, NavigationKeys) {

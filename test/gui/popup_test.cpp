@@ -256,6 +256,45 @@ TEST_F(PopUpTest, DrawsLabelAndSelectedName) {
 	dialog->close();
 }
 
+// A theme may pull the field into the label's room and start its text left
+// of the field's edge: the field stays a valid rectangle, so both values are
+// used as the theme gives them.
+TEST_F(PopUpTest, SpacingAndPaddingBelowZeroFromAThemeAreTakenAsGiven) {
+	make(3, 1);
+	LayoutEvaluator *ev = g_gui.evaluator();
+	ev->setVar("PopUpWidget.labelSpacing", -10);
+	ev->setVar("PopUpWidget.leftPadding", -3);
+	popup->relayout();
+	dialog->open();
+	theme->calls.clear();
+	popup->draw();
+	auto fields = theme->callsOf("popup");
+	ASSERT_EQ(1u, fields.size());
+	EXPECT_EQ(Common::Rect(50 + 60 - 10, 40, 250, 56), fields[0].r);
+	EXPECT_EQ(-3, fields[0].b);
+	dialog->close();
+}
+
+// A label spacing wider than the field leaves the open list no room: it
+// opens at its narrowest with the rectangle check's warning instead of
+// drawing its rows inside out.
+TEST_F(PopUpTest, ALabelSpacingWiderThanTheFieldOpensTheListAtItsNarrowest) {
+	make(3, 1);
+	g_gui.evaluator()->setVar("PopUpWidget.labelSpacing", 5000);
+	popup->relayout();
+	dialog->open();
+	testing::internal::CaptureStderr();
+	PopUpDialog list(popup, 60, 45);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("Assertion failed isValidRect()")) << warnings;
+	EXPECT_EQ(4, list.getWidth());
+	theme->calls.clear();
+	list.drawDialog();
+	for (auto &t : theme->callsOf("text"))
+		EXPECT_TRUE(t.r.isValidRect()) << t.text;
+	dialog->close();
+}
+
 TEST_F(PopUpTest, HoverHighlightsTheFieldAndDisablingGreysTheLabel) {
 	make(3, 1);
 	dialog->open();

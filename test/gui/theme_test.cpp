@@ -729,6 +729,54 @@ TEST(ThemeFiles, DamagedArchivesAreNoThemes) {
 	}
 }
 
+// Whether the allocator can be told, through its options, to refuse a big
+// block in a child process.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZZ_ALLOCATOR_REFUSES_ON_REQUEST 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZZ_ALLOCATOR_REFUSES_ON_REQUEST 1
+#endif
+#endif
+
+// A theme archive's entry whose buffer cannot be had stops the program with
+// the check that names the buffer. The entry claims 2 MB (in its local header
+// and in the central directory alike), and the child's allocator refuses any
+// block above one megabyte.
+TEST(ThemeFilesDeathTest, AnEntryWithoutMemoryForItsBufferIsFatal) {
+#ifndef ZZ_ALLOCATOR_REFUSES_ON_REQUEST
+	GTEST_SKIP() << "the allocator cannot be made to refuse a block here";
+#else
+	TempDir dir;
+	std::string zip = zipOfStoredMembers({{"huge.ini", "[theme]\ntype=classic\n"}});
+	const uint32 claimed = 2 * 1024 * 1024;
+	const size_t cd = zip.find("PK\x01\x02");
+	ASSERT_NE(cd, std::string::npos);
+	for (int i = 0; i < 4; ++i) {
+		zip[22 + i] = (char)((claimed >> (8 * i)) & 0xFF);      // local header: uncompressed size
+		zip[cd + 24 + i] = (char)((claimed >> (8 * i)) & 0xFF); // central directory: uncompressed size
+	}
+	dir.writeFile("huge.zip", zip);
+	const std::string style = dir.file("huge");
+
+	const char *previous = getenv("ASAN_OPTIONS");
+	const std::string saved = previous ? previous : "";
+	const std::string refusing = saved + (saved.empty() ? "" : ":") + "allocator_may_return_null=1:max_allocation_size_mb=1";
+	ASSERT_EQ(setenv("ASAN_OPTIONS", refusing.c_str(), 1), 0);
+	const std::string deathTestStyle = GTEST_FLAG_GET(death_test_style);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_DEATH({
+		TestSystem sys(320, 200);
+		GUI::Theme::isThemeConfigUsable(style.c_str(), "classic");
+	}, "Assertion failed buffer \\(");
+	GTEST_FLAG_SET(death_test_style, deathTestStyle);
+	if (previous)
+		setenv("ASAN_OPTIONS", saved.c_str(), 1);
+	else
+		unsetenv("ASAN_OPTIONS");
+#endif
+}
+
 TEST(ThemeFiles, CacheFileName) {
 	EXPECT_EQ(GUI::Theme::cacheFileName("a.bdf"), "a.fcc");
 	EXPECT_EQ(GUI::Theme::cacheFileName("fonts/helv.b.bdf"), "fonts/helv.b.fcc");

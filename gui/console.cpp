@@ -542,8 +542,11 @@ void ConsoleDialog::print(const char *str) {
 void ConsoleDialog::printChar(int c) {
 	if (_caretVisible)
 		drawCaret(true);
+	// The line the character went into, also when it filled that line and
+	// the next one starts.
+	const int stored = _currentPos;
 	printCharIntern(c);
-	drawLine(_currentPos / kCharsPerLine - lineInRow(0));
+	drawLine(stored / kCharsPerLine - lineInRow(0));
 }
 
 void ConsoleDialog::drawCaret(bool erase) {

@@ -53,10 +53,6 @@ bool checkPlayableRate(int rate, uint outputRate) {
 		warning("rate effect needs an output rate above 0");
 		return false;
 	}
-	if (rate == 0) {
-		warning("Mixer: cannot play a stream at %d Hz with output at %u Hz", rate, outputRate);
-		return false;
-	}
 	// A negative rate is, as the converters take it, far above their limit.
 	if (const char *refusal = rateConverterRefusal((uint)rate, outputRate)) {
 		warning("%s", refusal);

@@ -146,6 +146,10 @@ int SimpleRateConverter<stereo, reverseStereo>::flow(AudioStream &input, int16 *
 		addFrame(obuf, left, right, vol_l, vol_r);
 		obuf += 2;
 		_opos += _opos_inc;
+		// A stream at 0 Hz steps by nothing and takes one input frame for
+		// each output frame; the position must not run down for ever.
+		if (_opos < 0)
+			_opos = 0;
 	}
 	return 0;
 }

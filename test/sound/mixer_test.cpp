@@ -393,7 +393,7 @@ TEST_F(MixerTest, ElapsedTime) {
 TEST_F(MixerTest, RefusesRatesTheConvertersCannotTake) {
 	struct Case {
 		int streamRate, outputRate;
-	} cases[] = {{0, 22050}, {-8000, 22050}, {70000, 22050}, {22050, 0}, {44100, 88200}};
+	} cases[] = {{-8000, 22050}, {70000, 22050}, {22050, 0}, {44100, 88200}};
 	for (const Case &c : cases) {
 		_system.setOutputSampleRate(c.outputRate);
 		bool deleted = false;
@@ -421,7 +421,6 @@ TEST_F(MixerTest, RefusedRateWarnsWithTheConverterLimit) {
 		{70000, 22050, "rate effect can only handle rates < 65536"},
 		{22050, 70000, "rate effect can only handle rates < 65536"},
 		{65536, 22050, "rate effect can only handle rates < 65536"},
-		{0, 22050, "cannot play a stream at 0 Hz"},
 		{22050, 0, "rate effect needs an output rate above 0"},
 		{0, 0, "rate effect needs an output rate above 0"},
 	};
@@ -453,6 +452,30 @@ TEST_F(MixerTest, NegativeStreamRateIsRefusedWithTheConverterLimit) {
 			<< rate << ": " << warnings;
 		EXPECT_TRUE(deleted) << rate;
 		EXPECT_FALSE(_mixer->isSoundHandleActive(h)) << rate;
+	}
+}
+
+// A stream whose rate reads 0 is a whole multiple of any output rate: the
+// decimating converter takes it, one input frame for every output frame from
+// frame 1 on, and the sound plays like any other.
+TEST_F(MixerTest, StreamAtZeroHzPlaysThroughTheDecimatingConverter) {
+	for (int outputRate : {22050, 11025}) {
+		_system.setOutputSampleRate(outputRate);
+		std::vector<int16> samples;
+		for (int i = 0; i < 100; i++)
+			samples.push_back((int16)(10 + i));
+		bool deleted = false;
+		TestAudioStream *s = new TestAudioStream(samples, 0);
+		s->watchDeletion(&deleted);
+		testing::internal::CaptureStderr();
+		SoundHandle h = play(s);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ("", warnings) << outputRate;
+		EXPECT_FALSE(deleted) << outputRate;
+		ASSERT_TRUE(_mixer->isSoundHandleActive(h)) << outputRate;
+		EXPECT_EQ((std::vector<int16>{11, 11, 12, 12, 13, 13}), mixFrames(3)) << outputRate;
+		_mixer->stopHandle(h);
+		EXPECT_TRUE(deleted) << outputRate;
 	}
 }
 

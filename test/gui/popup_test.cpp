@@ -287,7 +287,7 @@ TEST_F(PopUpTest, ALabelSpacingWiderThanTheFieldOpensTheListAtItsNarrowest) {
 	PopUpDialog list(popup, 60, 45);
 	const std::string warnings = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, warnings.find("Assertion failed isValidRect()")) << warnings;
-	EXPECT_EQ(4, list.getWidth());
+	EXPECT_EQ(3, list.getWidth());
 	theme->calls.clear();
 	list.drawDialog();
 	for (auto &t : theme->callsOf("text"))

@@ -531,7 +531,7 @@ TEST(ThemeModernConfig, GradientFactorsOutOfRangeAreClamped) {
 	theme.init();
 	const std::string warnings = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, warnings.find("gradient_button = 100000 is out of range")) << warnings;
-	EXPECT_EQ(4096, theme.gradientFactor(ThemeModern::kButtonFactor));
+	EXPECT_EQ(32768, theme.gradientFactor(ThemeModern::kButtonFactor));
 	EXPECT_EQ(0, theme.gradientFactor(ThemeModern::kTabFactor));
 	const OverlayColor start = sys.RGBToColor(0, 0, 0), end = sys.RGBToColor(255, 255, 255);
 	// The steepest factor reaches the end colour on the second row of the

@@ -8,7 +8,10 @@ namespace GUI {
 
 // The pop-up's checks name its source the same way in every build folder.
 static const char *const kSource = "gui/PopUpWidget";
-static const int kMinListWidth = 4;
+// The narrowest lists whose rows, one pixel inside, are still the right way
+// round: one column, and two.
+static const int kMinListWidth = 3;
+static const int kMinTwoColumnListWidth = 4;
 
 enum {
 	kReleaseClickDelay = 300, // ms
@@ -63,9 +66,10 @@ PopUpDialog::PopUpDialog(PopUpWidget *boss, int clickX, int clickY)
 
 	// Rows are drawn one pixel inside the list, in one or two columns: a
 	// theme's label spacing can leave less room than that.
-	if (w < kMinListWidth) {
+	const int minWidth = _twoColumns ? kMinTwoColumnListWidth : kMinListWidth;
+	if (w < minWidth) {
 		warning("Assertion failed isValidRect() (%s, %d)", kSource, __LINE__);
-		w = kMinListWidth;
+		w = minWidth;
 	}
 	_w = w;
 	_h = h;

@@ -312,10 +312,10 @@ void ThemeModern::setupConfig() {
 		_imageHandles[i] = _evaluator->getStringVar(kImageKeys[i]);
 	loadImages();
 
-	// A factor beyond the screen's height already reaches the end colour in
-	// the first row; a bigger one would overflow the gradient's arithmetic,
-	// and a negative one would run the colours backwards.
-	const int kMaxGradientFactor = 4096;
+	// The gradient multiplies a row (a rectangle's 16-bit coordinate) by the
+	// factor: a factor above 32768 would overflow that arithmetic, and a
+	// negative one would run the colours backwards.
+	const int kMaxGradientFactor = 32768;
 	for (uint i = 0; i < ARRAYSIZE(kGradientKeys); ++i)
 		_gradientFactors[kGradientKeys[i].factor] =
 			_evaluator->getVarInRange(kGradientKeys[i].key, 1, 0, kMaxGradientFactor);

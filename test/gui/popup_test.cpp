@@ -287,10 +287,34 @@ TEST_F(PopUpTest, ALabelSpacingWiderThanTheFieldOpensTheListAtItsNarrowest) {
 	PopUpDialog list(popup, 60, 45);
 	const std::string warnings = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, warnings.find("Assertion failed isValidRect()")) << warnings;
-	EXPECT_EQ(4, list.getWidth());
+	EXPECT_EQ(3, list.getWidth());
 	theme->calls.clear();
 	list.drawDialog();
 	for (auto &t : theme->callsOf("text"))
+		EXPECT_TRUE(t.r.isValidRect()) << t.text;
+	dialog->close();
+}
+
+// A one-column list three pixels wide still has room for its rows (one
+// pixel of frame on each side, the text one pixel further in): it keeps
+// the width the field gives it, and nothing is reported.
+TEST_F(PopUpTest, AOneColumnListThreePixelsWideKeepsItsWidth) {
+	make(3, 1);
+	// 200 wide, label width 60: the field leaves 200 - fh - 60 - spacing.
+	g_gui.evaluator()->setVar("PopUpWidget.labelSpacing", 200 - fh - 60 - 3);
+	popup->relayout();
+	dialog->open();
+	testing::internal::CaptureStderr();
+	PopUpDialog list(popup, 60, 45);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(std::string::npos, warnings.find("Assertion failed")) << warnings;
+	EXPECT_FALSE(list.isTwoColumns());
+	EXPECT_EQ(3, list.getWidth());
+	theme->calls.clear();
+	list.drawDialog();
+	const std::vector<ThemeCall> texts = theme->callsOf("text");
+	EXPECT_EQ(3u, texts.size());
+	for (auto &t : texts)
 		EXPECT_TRUE(t.r.isValidRect()) << t.text;
 	dialog->close();
 }

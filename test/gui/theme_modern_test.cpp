@@ -531,7 +531,7 @@ TEST(ThemeModernConfig, GradientFactorsOutOfRangeAreClamped) {
 	theme.init();
 	const std::string warnings = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, warnings.find("gradient_button = 100000 is out of range")) << warnings;
-	EXPECT_EQ(4096, theme.gradientFactor(ThemeModern::kButtonFactor));
+	EXPECT_EQ(32768, theme.gradientFactor(ThemeModern::kButtonFactor));
 	EXPECT_EQ(0, theme.gradientFactor(ThemeModern::kTabFactor));
 	const OverlayColor start = sys.RGBToColor(0, 0, 0), end = sys.RGBToColor(255, 255, 255);
 	// The steepest factor reaches the end colour on the second row of the
@@ -571,6 +571,22 @@ TEST(ThemeModernConfig, LayoutValues) {
 	sys.setOverlaySize(320, 240);
 	theme.init();
 	EXPECT_EQ((uint16)sys.RGBToColor(1, 2, 3), (uint16)theme.color(ThemeModern::kCaretColor));
+}
+
+// A steep gradient factor is the theme's look: the gradient arithmetic holds
+// it for every box the overlay can show, so it is kept as written, without
+// a word.
+TEST(ThemeModernConfig, SteepGradientFactorsAreKeptAsWritten) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig("gradient_button=5000\ngradient_dialog=20000\n"));
+	Probe theme(&sys, "bare", &cfg);
+	testing::internal::CaptureStderr();
+	theme.init();
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(5000, theme.gradientFactor(ThemeModern::kButtonFactor));
+	EXPECT_EQ(20000, theme.gradientFactor(ThemeModern::kDialogFactor));
+	EXPECT_EQ(std::string::npos, warnings.find("gradient_")) << warnings;
 }
 
 // A font style comes from layout settings too ("Console.font"), which a

@@ -9,6 +9,8 @@
 #include "graphics/imagedec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	// The platform converts every pixel's colour.
+	fuzzSystem();
 	Common::MemoryReadStream in(data, (uint32)size);
 	Graphics::Surface *surf = Graphics::ImageDecoder::loadFile(in);
 	if (surf) {

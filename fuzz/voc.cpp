@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		byte *buf = Audio::loadVOCFromStream(in, len, rate);
 		if (buf) {
 			// The rate is the file's own: the mixer refuses one it cannot play.
-			fuzzCheck(len > 0);
+			// A sound block without samples gives an empty buffer.
+			fuzzCheck(len >= 0);
 			// Every byte of the buffer is readable.
 			for (int i = 0; i < len; i++)
 				g_sink = buf[i];

@@ -461,6 +461,26 @@ TEST(ThemeConfig, UseWithPrefixWords) {
 	EXPECT_EQ(theme.var("b_w1.x"), GUI::kLayoutUndefined);
 }
 
+// The words of a useWithPrefix value are parted by white space, as the
+// values of a layout line are: a tab parts them as a space does. (Run in a
+// child: a value taken as a single word ends the program.)
+TEST(ThemeConfigDeathTest, UseWithPrefixWordsPartedByAnyBlank) {
+	const char *const values[] = {"rows\tp_", "rows \tp_", "rows\t p_"};
+	for (const char *value : values) {
+		SCOPED_TRACE(value);
+		EXPECT_EXIT(
+			{
+				TestSystem sys(320, 200);
+				Common::ConfigFile config =
+					parseConfig(std::string("[XxY]\nuseWithPrefix=") + value + "\n[rows]\nw=1 2\n");
+				TestTheme theme(&sys);
+				theme.processConfig(config, false);
+				exit(theme.var("p_w.x") == 1 && theme.var("p_w.y") == 2 ? 0 : 3);
+			},
+			::testing::ExitedWithCode(0), "");
+	}
+}
+
 // Colours are three layout variables; an undefined one is 0 and only the low
 // byte of each counts, also when the name is an alias.
 TEST(ThemeConfig, LayoutColours) {

@@ -115,7 +115,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	  _commandItem2(0), _classIterNext(0), _noInventoryRefresh(false), _tableHeap(0), _tableHeapUsed(0),
 	  _loadedSubroutines(kNoSubroutine), _lastSubroutineId(0), _stringTable(0), _stringTableSize(0), _stringCount(0),
 	  _localStrings(0), _localStringMin(1), _localStringMax(0), _stringBufferToggle(0), _opcodes(0), _opcodeCount(0),
-	  _currentOpcode(0), _scriptPos(0), _runningSubroutine(0), _runningLine(0), _subroutineDepth(0),
+	  _currentOpcode(0), _scriptPos(0), _runningSubroutine(0), _runningLine(0), _subroutineDepth(0), _vgaCallDepth(0),
 	  _commandVerb(0), _commandNoun1(0), _commandNoun2(0), _commandAdjective1(0), _commandAdjective2(0),
 	  _classLoopLine(0), _classLoopMask(0), _classLoopSubject(false), _classLoopObject(false), _abortScript(false),
 	  _chanceModifier(0), _variables(0), _variables2(0), _activeVariables(0), _bitFlags1(0), _bitFlags2(0), _bitFlags3(0), _bitFlagWords(0),

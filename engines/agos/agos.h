@@ -1410,6 +1410,9 @@ protected:
 	ScriptLine *_runningLine;
 	int _subroutineDepth;
 	enum { kMaxSubroutineDepth = 40 };
+	// Image scripts calling images (vc2_call) now running inside each other.
+	int _vgaCallDepth;
+	enum { kMaxVgaCallDepth = 64 };
 	bool _conditions[kMaxSubroutineDepth + 1];
 	int _lineResults[kMaxSubroutineDepth + 1];
 	int16 _commandVerb, _commandNoun1, _commandNoun2;

@@ -577,7 +577,13 @@ void AGOSEngine::vc2_call() {
 	const byte *savedScripts = _zoneScripts, *savedScriptsEnd = _zoneScriptsEnd;
 	const byte *savedImages = _zoneImages, *savedImagesEnd = _zoneImagesEnd;
 	const uint16 savedImagesZone = _imagesZoneNum;
+	// An image script that calls itself, directly or round a loop of
+	// images, would nest without end: damaged data stops the game instead.
+	if (_vgaCallDepth >= kMaxVgaCallDepth)
+		error("vc2_call: image %d called at a depth above %d", image, (int)kMaxVgaCallDepth);
+	_vgaCallDepth++;
 	setImage(image, true);
+	_vgaCallDepth--;
 	_zoneScripts = savedScripts;
 	_zoneScriptsEnd = savedScriptsEnd;
 	_zoneImages = savedImages;

@@ -22,7 +22,7 @@ using namespace AGOSFixture;
 
 namespace {
 
-enum { opDraw = 10, opSetWindow = 31 };
+enum { opCall = 2, opDraw = 10, opSetWindow = 31 };
 
 class AgosDrawTest : public ::testing::Test {
 protected:
@@ -64,6 +64,18 @@ protected:
 		_engine.reset();
 	}
 };
+
+// An image whose script calls itself would nest without end on damaged data:
+// the call past the limit stops the game with a message instead of running
+// the stack out.
+TEST_F(AgosDrawTest, AnImageThatCallsItselfStopsAtTheCallLimit) {
+	VgaScript s(AGOS::kGameTypeSimon1);
+	s.op(opCall).word(101).end();
+	AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC), s, {});
+	ASSERT_NE(nullptr, e);
+	EXPECT_DEATH(e->setImage(101), "vc2_call: image 101 called at a depth above 64");
+	_engine.reset();
+}
 
 TEST_F(AgosDrawTest, AnIdMissingFromItsTableIsFatalInTheTablesOwnWords) {
 	struct Case {

@@ -10,6 +10,7 @@
 #include "common/zip-archive.h"
 #include "graphics/font.h"
 
+#include <ctype.h>
 #include <limits.h>
 #include <stdlib.h>
 
@@ -288,9 +289,16 @@ void Theme::processSection(Common::ConfigFile &config, const Common::String &nam
 				layoutError("Undefined use of section [%s]", name.c_str());
 			processSection(config, value, key == "use", "");
 		} else if (key == "useWithPrefix") {
+			// Blanks are any white space, as in every layout line.
 			const char *text = value.c_str();
-			const char *firstBlank = strchr(text, ' ');
-			const char *lastBlank = strrchr(text, ' ');
+			const char *firstBlank = 0, *lastBlank = 0;
+			for (const char *p = text; *p; ++p) {
+				if (isspace((byte)*p)) {
+					if (!firstBlank)
+						firstBlank = p;
+					lastBlank = p;
+				}
+			}
 			if (!firstBlank)
 				layoutError("2 arguments required for useWithPrefix keyword");
 			const Common::String sectionName = substring(text, firstBlank - text);

@@ -1169,6 +1169,71 @@ std::map<std::string, std::string> smallTheme(const std::string &name, const std
 }
 
 
+// A rectangle whose right edge lies left of its left edge (or its bottom
+// above its top) is a caller's fault: every drawing operation of either
+// theme stops the program with a failed check (at the latest where it clips
+// the rectangle), instead of quietly drawing nothing. A picture is placed by
+// its rectangle's corner alone and is left out.
+TEST(ThemeInterfaceDeathTest, InvalidRectanglesAreFatalInEveryPrimitive) {
+	enum Primitive {
+		kDialogBackground, kText, kChar, kWidgetBackground, kButton, kSlider, kCheckbox, kTab,
+		kScrollbar, kPopUp, kCaret, kLineSeparator, kRestoreBackground, kDirtyRect
+	};
+	const struct {
+		Primitive primitive;
+		const char *name;
+	} cases[] = {
+		{kDialogBackground, "drawDialogBackground"}, {kText, "drawText"}, {kChar, "drawChar"},
+		{kWidgetBackground, "drawWidgetBackground"}, {kButton, "drawButton"}, {kSlider, "drawSlider"},
+		{kCheckbox, "drawCheckbox"}, {kTab, "drawTab"}, {kScrollbar, "drawScrollbar"}, {kPopUp, "drawPopUpWidget"},
+		{kCaret, "drawCaret"}, {kLineSeparator, "drawLineSeparator"}, {kRestoreBackground, "restoreBackground"},
+		{kDirtyRect, "addDirtyRect"}
+	};
+	auto draw = [](Theme &theme, Primitive primitive) {
+		Common::Rect r;
+		r.left = 20;
+		r.right = 10;
+		r.top = 5;
+		r.bottom = 30;
+		Common::Array<Common::String> tabs;
+		tabs.push_back("Tab");
+		switch (primitive) {
+		case kDialogBackground: theme.drawDialogBackground(r, 0, Theme::kStateEnabled); break;
+		case kText: theme.drawText(r, "Text", Theme::kStateEnabled, Theme::kTextAlignLeft, false, 0, false, Theme::kFontStyleBold); break;
+		case kChar: theme.drawChar(r, 'A', theme.getFont(), Theme::kStateEnabled); break;
+		case kWidgetBackground: theme.drawWidgetBackground(r, 0, Theme::kBackgroundBorder, Theme::kStateEnabled); break;
+		case kButton: theme.drawButton(r, "OK", Theme::kStateEnabled, 0); break;
+		case kSlider: theme.drawSlider(r, 3, Theme::kStateEnabled); break;
+		case kCheckbox: theme.drawCheckbox(r, "Box", true, Theme::kStateEnabled); break;
+		case kTab: theme.drawTab(r, 10, 20, tabs, 0, 0, 2, Theme::kStateEnabled); break;
+		case kScrollbar: theme.drawScrollbar(r, 2, 5, Theme::kScrollPartNone, Theme::kStateEnabled); break;
+		case kPopUp: theme.drawPopUpWidget(r, "Pick", 0, Theme::kStateEnabled, Theme::kTextAlignLeft); break;
+		case kCaret: theme.drawCaret(r, false, Theme::kStateEnabled); break;
+		case kLineSeparator: theme.drawLineSeparator(r, Theme::kStateEnabled); break;
+		case kRestoreBackground: theme.restoreBackground(r, false); break;
+		case kDirtyRect: theme.addDirtyRect(r, false, false); break;
+		}
+	};
+	TempDir dir;
+	setConfig("themepath", dir.path());
+	dir.writeFile("edges.zip", zipOf(smallTheme("edges")));
+	for (const auto &c : cases) {
+		for (int modern = 0; modern < 2; ++modern) {
+			SCOPED_TRACE(std::string(c.name) + (modern ? " (modern)" : " (classic)"));
+			EXPECT_DEATH({
+				TestSystem sys(640, 480);
+				Theme *theme = modern ? (Theme *)new Probe(&sys, "edges") : (Theme *)new GUI::ThemeClassic(&sys, "classic (builtin)");
+				theme->enable();
+				theme->openDialog(true);
+				draw(*theme, c.primitive);
+				fprintf(stderr, "drew nothing and went on\n");
+				exit(0);
+			}, "Assertion failed");
+		}
+	}
+	setConfig("themepath", "");
+}
+
 TEST(ThemeModernFiles, BrokenThemesFallBackToClassic) {
 	TestSystem &sys = testSystem();
 	sys.setOverlaySize(640, 480);

@@ -121,8 +121,7 @@ void Theme::createScreen() {
 }
 
 Common::Rect Theme::clipToScreen(Common::Rect r, const Common::Rect &area) const {
-	if (!r.isValidRect())
-		return Common::Rect();
+	// An inside-out rectangle is a caller's fault: clipping stops on it.
 	r.clip(_screen.w, _screen.h);
 	r.clip(area);
 	return r;

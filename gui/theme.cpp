@@ -218,9 +218,15 @@ static int appendDigit(int value, char digit) {
 }
 
 bool Theme::sectionIsSkipped(Common::ConfigFile &config, const char *name, int w, int h) {
-	Common::String value;
-	if (!config.getKey("skipFor", name, value))
+	// Keyword keys are compared with case: "skipfor" is an ordinary layout
+	// line, while the section name itself is looked up without case.
+	const Common::ConfigFile::SectionKeyList keys = config.getKeys(name);
+	Common::ConfigFile::SectionKeyList::const_iterator line = keys.begin();
+	while (line != keys.end() && line->key != "skipFor")
+		++line;
+	if (line == keys.end())
 		return false;
+	const Common::String value = line->value;
 
 	const char *p = value.c_str();
 	if (!*p)

@@ -542,6 +542,33 @@ TEST(ThemeConfig, SkipFor) {
 	}
 }
 
+// The keyword keys of a section are compared with case, skipFor as well:
+// another spelling is an ordinary layout line, and its section is applied
+// whatever its value says.
+TEST(ThemeConfig, SkipForSkipsOnlyWhenSpelledSo) {
+	struct Case {
+		const char *key;
+		bool applied;
+	};
+	const Case cases[] = {
+		{"skipFor", false},
+		{"skipfor", true},
+		{"SKIPFOR", true},
+		{"SkipFor", true},
+	};
+	for (const Case &c : cases) {
+		TestSystem sys(320, 200);
+		Common::ConfigFile config = parseConfig(std::string("[XxY]\n") + c.key + "=320x200\nmarker=1\n");
+		TestTheme theme(&sys);
+		theme.processConfig(config, false);
+		EXPECT_EQ(theme.var("marker") == 1, c.applied) << c.key;
+		if (c.applied) {
+			// A layout line: its variable holds the value's leading number.
+			EXPECT_EQ(theme.var(c.key), 320) << c.key;
+		}
+	}
+}
+
 // A resolution in skipFor is any number of digits: a width or height no
 // overlay has is an item that never matches, and the section is applied.
 TEST(ThemeConfigDeathTest, SkipForWithAWidthNoOverlayHasNeverMatches) {

@@ -150,6 +150,28 @@ TEST(LayoutEvaluator, ErrorHandlerSeesTheMessageFirst) {
 	EXPECT_EQ(g_errorMessage, "Syntax error in section [XxY] expression: \"key\" start is at: 3 near token ''");
 }
 
+// A sign is any token whose text begins with a minus, a quoted one too:
+// the term after it is negated.
+TEST(LayoutEvaluator, AQuotedTextBeginningWithMinusIsASign) {
+	TestSystem sys(320, 200);
+	struct Case { const char *text; int value; };
+	const Case cases[] = {
+		{"2 * \"-\" 3", -6},
+		{"1 + \"-\" 4", -3},
+		{"10 - \"-x\" (2 + 3)", 15},
+	};
+	GUI::setLayoutErrorHandler(catchLayoutError);
+	for (const Case &c : cases) {
+		LayoutEvaluator e;
+		g_errorMessage.clear();
+		if (setjmp(g_errorJump) == 0)
+			EXPECT_EQ(evalText(e, c.text), c.value) << c.text;
+		else
+			ADD_FAILURE() << c.text << ": " << g_errorMessage;
+	}
+	GUI::setLayoutErrorHandler(0);
+}
+
 TEST(LayoutEvaluator, LongTextStaysTerminated) {
 	TestSystem sys(320, 200);
 	LayoutEvaluator e;

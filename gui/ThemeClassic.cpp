@@ -433,7 +433,8 @@ void ThemeClassic::drawTab(const Common::Rect &r, int tabHeight, int tabWidth, c
 		_font->drawString(&_screen, tabs[i], r.left + i * tabWidth, r.top + 4, tabWidth, (uint16)getColor(state), Graphics::kTextAlignCenter, 0, true);
 	}
 
-	if (active >= 0) {
+	// -1 is the only "no active tab"; any other number must name a tab.
+	if (active != -1) {
 		const Common::String &title = tabs[active];
 		const int ax = r.left + active * tabWidth;
 		bevelBox(ax, r.top, tabWidth, tabHeight, _color, _shadowcolor, true);

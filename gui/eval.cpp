@@ -162,9 +162,10 @@ int LayoutEvaluator::level3() {
 	return result;
 }
 
-// unary: [ "+" | "-" ] bracketed; only one sign.
+// unary: [ "+" | "-" ] bracketed; only one sign. A "+" counts only as a
+// delimiter, while any token beginning with "-" (a quoted one too) is a minus.
 int LayoutEvaluator::level4() {
-	if (_tokenType == kTokenDelimiter && (_token[0] == '+' || _token[0] == '-') && !_token[1]) {
+	if ((_tokenType == kTokenDelimiter && _token[0] == '+' && !_token[1]) || _token[0] == '-') {
 		const char op = _token[0];
 		getToken();
 		const int result = level5();

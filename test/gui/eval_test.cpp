@@ -172,6 +172,41 @@ TEST(LayoutEvaluator, AQuotedTextBeginningWithMinusIsASign) {
 	GUI::setLayoutErrorHandler(0);
 }
 
+// The operators and the closing bracket are told by their text: a quoted
+// "+", "*" or ")" acts as the bare one would; only an opening bracket and a
+// leading plus sign must be bare.
+TEST(LayoutEvaluator, AQuotedOperatorOrClosingBracketActsByItsText) {
+	TestSystem sys(320, 200);
+	struct Case { const char *text; int value; };
+	const Case cases[] = {
+		{"1 \"+\" 2", 3},
+		{"5 \"-\" 2", 3},
+		{"2 \"*\" 3", 6},
+		{"7 \"/\" 2", 3},
+		{"7 \"%\" 2", 1},
+		{"(1 + 2 \")\" * 2", 6},
+	};
+	GUI::setLayoutErrorHandler(catchLayoutError);
+	for (const Case &c : cases) {
+		LayoutEvaluator e;
+		g_errorMessage.clear();
+		if (setjmp(g_errorJump) == 0)
+			EXPECT_EQ(evalText(e, c.text), c.value) << c.text;
+		else
+			ADD_FAILURE() << c.text << ": " << g_errorMessage;
+	}
+
+	// A quoted ")" where a term should stand is an extra bracket.
+	LayoutEvaluator e;
+	g_errorMessage.clear();
+	if (setjmp(g_errorJump) == 0) {
+		evalText(e, "1 + \")\"");
+		ADD_FAILURE() << "no error reported";
+	}
+	GUI::setLayoutErrorHandler(0);
+	EXPECT_EQ(g_errorMessage, "Extra ')' in section [XxY] expression: \"key\" start is at: 7 near token ')'");
+}
+
 TEST(LayoutEvaluator, LongTextStaysTerminated) {
 	TestSystem sys(320, 200);
 	LayoutEvaluator e;

@@ -138,15 +138,25 @@ void catchLayoutError(const char *message) {
 	longjmp(g_errorJump, 1);
 }
 
-TEST(LayoutEvaluator, ErrorHandlerSeesTheMessageFirst) {
-	TestSystem sys(320, 200);
+// Evaluates text with the layout error handler set: false when it reported
+// an error (the message is in g_errorMessage).
+bool evalCatchingErrors(const char *text, int *value) {
 	LayoutEvaluator e;
+	volatile bool evaluated = false;
+	g_errorMessage.clear();
 	GUI::setLayoutErrorHandler(catchLayoutError);
 	if (setjmp(g_errorJump) == 0) {
-		evalText(e, "1 +");
-		ADD_FAILURE() << "no error reported";
+		*value = evalText(e, text);
+		evaluated = true;
 	}
 	GUI::setLayoutErrorHandler(0);
+	return evaluated;
+}
+
+TEST(LayoutEvaluator, ErrorHandlerSeesTheMessageFirst) {
+	TestSystem sys(320, 200);
+	int value = 0;
+	EXPECT_FALSE(evalCatchingErrors("1 +", &value)) << "no error reported";
 	EXPECT_EQ(g_errorMessage, "Syntax error in section [XxY] expression: \"key\" start is at: 3 near token ''");
 }
 
@@ -160,16 +170,13 @@ TEST(LayoutEvaluator, AQuotedTextBeginningWithMinusIsASign) {
 		{"1 + \"-\" 4", -3},
 		{"10 - \"-x\" (2 + 3)", 15},
 	};
-	GUI::setLayoutErrorHandler(catchLayoutError);
 	for (const Case &c : cases) {
-		LayoutEvaluator e;
-		g_errorMessage.clear();
-		if (setjmp(g_errorJump) == 0)
-			EXPECT_EQ(evalText(e, c.text), c.value) << c.text;
+		int value = 0;
+		if (evalCatchingErrors(c.text, &value))
+			EXPECT_EQ(value, c.value) << c.text;
 		else
 			ADD_FAILURE() << c.text << ": " << g_errorMessage;
 	}
-	GUI::setLayoutErrorHandler(0);
 }
 
 // The operators and the closing bracket are told by their text: a quoted

@@ -250,14 +250,17 @@ TEST(ThemeClassicDeathTest, Assertions) {
 // No tab is active only at -1; any other number outside the tabs is a
 // caller's fault, also below -1, and stops on the tab list's check.
 TEST(ThemeClassicDeathTest, AnActiveTabBelowNoneStopsOnTheTabCheck) {
-	{
-		TestSystem sys(320, 200);
+	auto drawTwoTabs = [](TestSystem &sys, int active) {
 		TestTheme theme(&sys);
 		theme.enable();
 		Common::Array<Common::String> tabs;
 		tabs.push_back("One");
 		tabs.push_back("Two");
-		theme.drawTab(Common::Rect(10, 10, 210, 110), 16, 50, tabs, -1, 0, 2, Theme::kStateEnabled);
+		theme.drawTab(Common::Rect(10, 10, 210, 110), 16, 50, tabs, active, 0, 2, Theme::kStateEnabled);
+	};
+	{
+		TestSystem sys(320, 200);
+		drawTwoTabs(sys, -1);
 		// Both tabs drawn inactive, two rows below the top.
 		EXPECT_EQ(at(sys, 12, 12), rgb(sys, 104, 104, 104));
 		EXPECT_EQ(at(sys, 62, 12), rgb(sys, 104, 104, 104));
@@ -265,12 +268,7 @@ TEST(ThemeClassicDeathTest, AnActiveTabBelowNoneStopsOnTheTabCheck) {
 	for (int active : {-2, -50}) {
 		EXPECT_DEATH({
 			TestSystem sys(320, 200);
-			TestTheme theme(&sys);
-			theme.enable();
-			Common::Array<Common::String> tabs;
-			tabs.push_back("One");
-			tabs.push_back("Two");
-			theme.drawTab(Common::Rect(10, 10, 210, 110), 16, 50, tabs, active, 0, 2, Theme::kStateEnabled);
+			drawTwoTabs(sys, active);
 		}, "Assertion failed idx >= 0 && idx < _size") << active;
 	}
 }

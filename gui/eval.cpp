@@ -129,10 +129,16 @@ int LayoutEvaluator::eval(const Common::String &text, const Common::String &sect
 	return result;
 }
 
+// Operators and the closing bracket go by the token's text, whatever its
+// type: a quoted "+" adds. Only "(" and the "+" sign must be delimiters.
+bool LayoutEvaluator::tokenIs(char c) const {
+	return _token[0] == c && !_token[1];
+}
+
 // sum: product { ("+" | "-") product }
 int LayoutEvaluator::level2() {
 	int result = level3();
-	while (_tokenType == kTokenDelimiter && (_token[0] == '+' || _token[0] == '-') && !_token[1]) {
+	while (tokenIs('+') || tokenIs('-')) {
 		const char op = _token[0];
 		getToken();
 		const int hold = level3();
@@ -144,7 +150,7 @@ int LayoutEvaluator::level2() {
 // product: unary { ("*" | "/" | "%") unary }
 int LayoutEvaluator::level3() {
 	int result = level4();
-	while (_tokenType == kTokenDelimiter && (_token[0] == '*' || _token[0] == '/' || _token[0] == '%') && !_token[1]) {
+	while (tokenIs('*') || tokenIs('/') || tokenIs('%')) {
 		const char op = _token[0];
 		getToken();
 		const int hold = level4();
@@ -165,7 +171,7 @@ int LayoutEvaluator::level3() {
 // unary: [ "+" | "-" ] bracketed; only one sign. A "+" counts only as a
 // delimiter, while any token beginning with "-" (a quoted one too) is a minus.
 int LayoutEvaluator::level4() {
-	if ((_tokenType == kTokenDelimiter && _token[0] == '+' && !_token[1]) || _token[0] == '-') {
+	if ((_tokenType == kTokenDelimiter && tokenIs('+')) || _token[0] == '-') {
 		const char op = _token[0];
 		getToken();
 		const int result = level5();
@@ -176,10 +182,10 @@ int LayoutEvaluator::level4() {
 
 // bracketed: "(" sum ")" | primitive
 int LayoutEvaluator::level5() {
-	if (_tokenType == kTokenDelimiter && _token[0] == '(' && !_token[1]) {
+	if (_tokenType == kTokenDelimiter && tokenIs('(')) {
 		getToken();
 		const int result = level2();
-		if (!(_tokenType == kTokenDelimiter && _token[0] == ')' && !_token[1]))
+		if (!tokenIs(')'))
 			exprError(kMissingParenthesis);
 		getToken();
 		return result;
@@ -188,7 +194,7 @@ int LayoutEvaluator::level5() {
 }
 
 int LayoutEvaluator::primitive() {
-	if (_tokenType == kTokenDelimiter && _token[0] == ')' && !_token[1])
+	if (tokenIs(')'))
 		exprError(kUnbalancedParenthesis);
 
 	int result;

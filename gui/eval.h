@@ -106,6 +106,7 @@ private:
 	int level3();
 	int level4();
 	int level5();
+	bool tokenIs(char c) const;
 	int primitive();
 	void exprError(ErrorCode error) NORETURN_POST;
 

@@ -193,24 +193,17 @@ TEST(LayoutEvaluator, AQuotedOperatorOrClosingBracketActsByItsText) {
 		{"7 \"%\" 2", 1},
 		{"(1 + 2 \")\" * 2", 6},
 	};
-	GUI::setLayoutErrorHandler(catchLayoutError);
 	for (const Case &c : cases) {
-		LayoutEvaluator e;
-		g_errorMessage.clear();
-		if (setjmp(g_errorJump) == 0)
-			EXPECT_EQ(evalText(e, c.text), c.value) << c.text;
+		int value = 0;
+		if (evalCatchingErrors(c.text, &value))
+			EXPECT_EQ(value, c.value) << c.text;
 		else
 			ADD_FAILURE() << c.text << ": " << g_errorMessage;
 	}
 
 	// A quoted ")" where a term should stand is an extra bracket.
-	LayoutEvaluator e;
-	g_errorMessage.clear();
-	if (setjmp(g_errorJump) == 0) {
-		evalText(e, "1 + \")\"");
-		ADD_FAILURE() << "no error reported";
-	}
-	GUI::setLayoutErrorHandler(0);
+	int value = 0;
+	EXPECT_FALSE(evalCatchingErrors("1 + \")\"", &value)) << "no error reported";
 	EXPECT_EQ(g_errorMessage, "Extra ')' in section [XxY] expression: \"key\" start is at: 7 near token ')'");
 }
 

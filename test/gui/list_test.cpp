@@ -205,6 +205,35 @@ TEST_F(ListTest, NavigationKeys) {
 	EXPECT_FALSE(keyDown(Common::KEYCODE_F1));
 }
 
+// A list shorter than one row shows no row at all. Page Up and Page Down
+// still keep the selection to none or an item of the list, and announce only
+// such a selection: an index past the end would be read by the next Enter.
+TEST_F(ListTest, PagingAListWithoutAWholeRowKeepsTheSelectionInRange) {
+	// The paddings take 2 + 2 pixels: one pixel short of a row.
+	make(5, 4 + theme->getFontHeight() + 1);
+	ASSERT_EQ(0, list->getEntriesPerPage());
+	openDialog();
+	struct Case {
+		int start;
+		int keycode;
+	} cases[] = {{4, 280}, {2, 280}, {-1, 281}, {0, 281}, {-1, 280}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "from " << c.start << ", key " << c.keycode);
+		list->setSelected(c.start);
+		dialog->log.entries.clear();
+		keyDown(c.keycode);
+		list->handleKeyUp(0, c.keycode, 0);
+		EXPECT_GE(list->getSelected(), -1);
+		EXPECT_LT(list->getSelected(), 5);
+		for (const auto &e : log().entries) {
+			if (e.cmd == kListSelectionChangedCmd) {
+				EXPECT_GE((int)e.data, -1);
+				EXPECT_LT((int)e.data, 5);
+			}
+		}
+	}
+}
+
 TEST_F(ListTest, SetSelectedCentresTheItem) {
 	make(100);
 	const int rows = list->getEntriesPerPage();

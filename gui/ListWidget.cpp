@@ -212,12 +212,14 @@ bool ListWidget::handleKeyDown(uint16 ascii, int keycode, int modifiers) {
 				_selectedItem++;
 			break;
 		case 280: // page up
-			_selectedItem -= _entriesPerPage - 1;
+			// A list too short for one whole row has no rows: a page then
+			// moves by nothing rather than backwards, out of the list.
+			_selectedItem -= MAX(_entriesPerPage - 1, 0);
 			if (_selectedItem < 0)
 				_selectedItem = 0;
 			break;
 		case 281: // page down
-			_selectedItem += _entriesPerPage - 1;
+			_selectedItem += MAX(_entriesPerPage - 1, 0);
 			if (_selectedItem >= size)
 				_selectedItem = size - 1;
 			break;

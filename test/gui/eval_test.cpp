@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <setjmp.h>
 
 #include <string>
@@ -153,6 +154,21 @@ bool evalCatchingErrors(const char *text, int *value) {
 	return evaluated;
 }
 
+// Each text evaluates to its value without a reported error.
+struct EvalCase {
+	const char *text;
+	int value;
+};
+void expectValues(std::initializer_list<EvalCase> cases) {
+	for (const EvalCase &c : cases) {
+		int value = 0;
+		if (evalCatchingErrors(c.text, &value))
+			EXPECT_EQ(value, c.value) << c.text;
+		else
+			ADD_FAILURE() << c.text << ": " << g_errorMessage;
+	}
+}
+
 TEST(LayoutEvaluator, ErrorHandlerSeesTheMessageFirst) {
 	TestSystem sys(320, 200);
 	int value = 0;
@@ -164,19 +180,11 @@ TEST(LayoutEvaluator, ErrorHandlerSeesTheMessageFirst) {
 // the term after it is negated.
 TEST(LayoutEvaluator, AQuotedTextBeginningWithMinusIsASign) {
 	TestSystem sys(320, 200);
-	struct Case { const char *text; int value; };
-	const Case cases[] = {
+	expectValues({
 		{"2 * \"-\" 3", -6},
 		{"1 + \"-\" 4", -3},
 		{"10 - \"-x\" (2 + 3)", 15},
-	};
-	for (const Case &c : cases) {
-		int value = 0;
-		if (evalCatchingErrors(c.text, &value))
-			EXPECT_EQ(value, c.value) << c.text;
-		else
-			ADD_FAILURE() << c.text << ": " << g_errorMessage;
-	}
+	});
 }
 
 // The operators and the closing bracket are told by their text: a quoted
@@ -184,22 +192,14 @@ TEST(LayoutEvaluator, AQuotedTextBeginningWithMinusIsASign) {
 // leading plus sign must be bare.
 TEST(LayoutEvaluator, AQuotedOperatorOrClosingBracketActsByItsText) {
 	TestSystem sys(320, 200);
-	struct Case { const char *text; int value; };
-	const Case cases[] = {
+	expectValues({
 		{"1 \"+\" 2", 3},
 		{"5 \"-\" 2", 3},
 		{"2 \"*\" 3", 6},
 		{"7 \"/\" 2", 3},
 		{"7 \"%\" 2", 1},
 		{"(1 + 2 \")\" * 2", 6},
-	};
-	for (const Case &c : cases) {
-		int value = 0;
-		if (evalCatchingErrors(c.text, &value))
-			EXPECT_EQ(value, c.value) << c.text;
-		else
-			ADD_FAILURE() << c.text << ": " << g_errorMessage;
-	}
+	});
 
 	// A quoted ")" where a term should stand is an extra bracket.
 	int value = 0;

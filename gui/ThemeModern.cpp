@@ -953,9 +953,12 @@ void ThemeModern::drawShadow(const Common::Rect &r, const Graphics::Surface *cor
 
 	for (int i = 0; i < count; ++i) {
 		const Layer &layer = layers[i];
-		// Shrunk around a widget a pixel high, or with no margins, a layer
-		// turns inside out: it has nothing to draw.
-		if (layer.left > layer.right || layer.top > layer.bottom)
+		// The small style's inner layer is its outer one shrunk by a pixel:
+		// with small margins around a widget a pixel high or wide it turns
+		// inside out and has nothing to draw. Any other inside-out layer
+		// comes from an inside-out widget and stops on the box check.
+		const bool shrunkInsideOut = layer.left > layer.right || layer.top > layer.bottom;
+		if (shadowStyle == kShadowSmall && i == 1 && r.isValidRect() && shrunkInsideOut)
 			continue;
 		drawShadowRect(box(layer.top, layer.left, layer.bottom, layer.right), r, corner, top, left, fill, layer.alpha,
 		               skipLastRow, noTopCorners);

@@ -86,7 +86,7 @@ void layoutError(const char *format, ...) {
 	error("%s", message);
 }
 
-LayoutEvaluator::LayoutEvaluator() : _startPos(0), _tokenType(kTokenNone), _pos(0), _settingThemeFileValues(false) {
+LayoutEvaluator::LayoutEvaluator() : _startPos(0), _tokenType(kTokenNone), _pos(0), _pastEnd(false), _settingThemeFileValues(false) {
 	memset(_input, 0, sizeof(_input));
 	memset(_token, 0, sizeof(_token));
 	loadConstants();
@@ -117,6 +117,7 @@ int LayoutEvaluator::eval(const Common::String &text, const Common::String &sect
 	_name = key;
 	_startPos = start;
 	_pos = 0;
+	_pastEnd = false;
 
 	getToken();
 	if (_tokenType == kTokenString)
@@ -221,10 +222,20 @@ void LayoutEvaluator::getToken() {
 	*temp = '\0';
 	_tokenType = kTokenNone;
 
+	if (_pastEnd || !_input[_pos]) {
+		_tokenType = kTokenDelimiter;
+		return;
+	}
+
 	while (isBlank(_input[_pos]))
 		_pos++;
 
 	if (!_input[_pos]) {
+		// Reached over blanks, the end is a one-character delimiter like any
+		// other: an error there is placed one past the text. Nothing past
+		// the end is read again.
+		_pos++;
+		_pastEnd = true;
 		_tokenType = kTokenDelimiter;
 		return;
 	}

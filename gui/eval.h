@@ -122,6 +122,7 @@ private:
 	int _startPos;
 	TokenType _tokenType;
 	int _pos;
+	bool _pastEnd; // the end was read as a token after blanks
 	char _token[kInputSize + 1];
 
 	StringsMap _aliases;

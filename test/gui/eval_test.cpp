@@ -207,6 +207,30 @@ TEST(LayoutEvaluator, AQuotedOperatorOrClosingBracketActsByItsText) {
 	EXPECT_EQ(g_errorMessage, "Extra ')' in section [XxY] expression: \"key\" start is at: 7 near token ')'");
 }
 
+// Blanks at the end of a text are skipped, and the end of the text is then
+// read as a delimiter character like any other: an error on it is placed
+// one past the end of the text.
+TEST(LayoutEvaluator, AnErrorAfterTrailingBlanksIsPlacedPastTheEnd) {
+	TestSystem sys(320, 200);
+	struct Case { const char *text; const char *message; };
+	const Case cases[] = {
+		{"1 + ", "Syntax error in section [XxY] expression: \"key\" start is at: 5 near token ''"},
+		{"1 +\t\t", "Syntax error in section [XxY] expression: \"key\" start is at: 6 near token ''"},
+		{"(1 + 2 ", "Missing ')' in section [XxY] expression: \"key\" start is at: 8 near token ''"},
+		{"   ", "Bad expression in section [XxY] expression: \"key\" start is at: 4 near token ''"},
+		// Without blanks the end is met before any skipping: nothing is passed.
+		{"1 +", "Syntax error in section [XxY] expression: \"key\" start is at: 3 near token ''"},
+		{"", "Bad expression in section [XxY] expression: \"key\" start is at: 0 near token ''"},
+	};
+	for (const Case &c : cases) {
+		int value = 0;
+		if (evalCatchingErrors(c.text, &value))
+			ADD_FAILURE() << "\"" << c.text << "\": no error reported";
+		else
+			EXPECT_EQ(g_errorMessage, c.message) << "\"" << c.text << "\"";
+	}
+}
+
 TEST(LayoutEvaluator, LongTextStaysTerminated) {
 	TestSystem sys(320, 200);
 	LayoutEvaluator e;

@@ -386,6 +386,43 @@ TEST(ThemeModernMachinery, ShadowsAroundTheWidgetOnly) {
 	EXPECT_EQ(grey, theme.px(w.right, w.bottom));
 }
 
+// Every shadow layer is checked: a widget turned inside out gives layers
+// turned inside out, which stop on the rectangle check in every style. A
+// valid widget a pixel high with no margins still draws: only the inner
+// layer of the configured shadow, shrunk past its edges, has nothing to draw.
+TEST(ThemeModernMachineryDeathTest, ShadowLayersOfAnInsideOutWidgetAreFatal) {
+	const int styles[] = {ThemeModern::kShadowFull, ThemeModern::kShadowSmall, ThemeModern::kShadowButton,
+	                      ThemeModern::kShadowEmboss, ThemeModern::kShadowPopUp};
+	for (int style : styles) {
+		SCOPED_TRACE("style " + std::to_string(style));
+		EXPECT_DEATH({
+			TestSystem sys(320, 200);
+			const Common::ConfigFile cfg = parseConfig(bareConfig());
+			Probe theme(&sys, "bare", &cfg);
+			theme.init();
+			Pixmap white(4, 4, [](int, int) { return 0xFFFF; });
+			Common::Rect w;
+			w.left = 40;
+			w.right = 30;
+			w.top = 20;
+			w.bottom = 40;
+			theme.drawShadow(w, &white.s, &white.s, &white.s, &white.s, style, false, false);
+			fprintf(stderr, "drew nothing and went on\n");
+			exit(0);
+		}, "Assertion failed");
+	}
+
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig());
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+	theme.setShadowMargins(0);
+	Pixmap white(4, 4, [](int, int) { return 0xFFFF; });
+	theme.drawShadow(Common::Rect(10, 10, 30, 11), &white.s, &white.s, &white.s, &white.s, ThemeModern::kShadowSmall,
+	                 false, false);
+}
+
 TEST(ThemeModernMachinery, SavedBackgroundAndShading) {
 	TestSystem &sys = testSystem();
 	sys.setOverlaySize(320, 200);

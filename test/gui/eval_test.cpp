@@ -231,6 +231,24 @@ TEST(LayoutEvaluator, AnErrorAfterTrailingBlanksIsPlacedPastTheEnd) {
 	}
 }
 
+// A quoted text that is not closed names, in its message, only the
+// characters read of it: nothing of a longer token read before it.
+TEST(LayoutEvaluator, AnUnclosedQuoteNamesOnlyTheTextReadSoFar) {
+	TestSystem sys(320, 200);
+	struct Case { const char *text; const char *message; };
+	const Case cases[] = {
+		{"kButtonWidth + \"xyz", "Missing '\"' in section [XxY] expression: \"key\" start is at: 19 near token 'xyz'"},
+		{"kThumbnailWidth * \"ab\ncd\"", "Missing '\"' in section [XxY] expression: \"key\" start is at: 21 near token 'ab'"},
+	};
+	for (const Case &c : cases) {
+		int value = 0;
+		if (evalCatchingErrors(c.text, &value))
+			ADD_FAILURE() << "\"" << c.text << "\": no error reported";
+		else
+			EXPECT_EQ(g_errorMessage, c.message) << "\"" << c.text << "\"";
+	}
+}
+
 TEST(LayoutEvaluator, LongTextStaysTerminated) {
 	TestSystem sys(320, 200);
 	LayoutEvaluator e;

@@ -423,6 +423,39 @@ TEST(ThemeModernMachineryDeathTest, ShadowLayersOfAnInsideOutWidgetAreFatal) {
 	                 false, false);
 }
 
+// A box turned inside out stops on the check of its first tile, also
+// where its tiles would lie off the screen.
+TEST(ThemeModernMachineryDeathTest, AnInsideOutBoxOffTheScreenIsFatal) {
+	struct Case {
+		int left, top, right, bottom;
+	};
+	const Case cases[] = {
+		{10, 250, 30, 240},  // below the screen
+		{10, 1, 30, -3},     // its rows end above the top
+		{330, 10, 300, 30},  // right of the screen
+		{1, 10, -3, 30},     // its columns end left of the screen
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top) + "," + std::to_string(c.right) + "," +
+		             std::to_string(c.bottom));
+		EXPECT_DEATH({
+			TestSystem sys(320, 200);
+			const Common::ConfigFile cfg = parseConfig(bareConfig());
+			Probe theme(&sys, "bare", &cfg);
+			theme.init();
+			Pixmap white(8, 8, [](int, int) { return 0xFFFF; });
+			Common::Rect r;
+			r.left = c.left;
+			r.top = c.top;
+			r.right = c.right;
+			r.bottom = c.bottom;
+			theme.drawRectMasked(r, &white.s, &white.s, &white.s, &white.s, 256, 0xFFFF, 0xFFFF, 1, false, false);
+			fprintf(stderr, "drew nothing and went on\n");
+			exit(0);
+		}, "Assertion failed");
+	}
+}
+
 TEST(ThemeModernMachinery, SavedBackgroundAndShading) {
 	TestSystem &sys = testSystem();
 	sys.setOverlaySize(320, 200);

@@ -585,6 +585,34 @@ TEST(ThemeConfigDeathTest, SkipForWithAWidthNoOverlayHasNeverMatches) {
 	}
 }
 
+// The items of skipFor are tried in order, each as soon as it ends: a
+// resolution that matches the overlay skips the section at its "Y", before
+// whatever follows it is read.
+TEST(ThemeConfigDeathTest, SkipForAnswersAtTheFirstMatchingItem) {
+	struct Case {
+		const char *value;
+		int w, h;
+	};
+	const Case cases[] = {
+		{"320xYz", 320, 200},
+		{"xYY", 640, 480},
+		{"320x200Y!,640xY", 320, 200},
+		{"640xY,x200Y 1", 320, 200},
+	};
+	for (const Case &c : cases) {
+		const auto applied = [&c]() {
+			TestSystem sys(c.w, c.h);
+			Common::ConfigFile config = parseConfig(std::string("[XxY]\nskipFor=") + c.value + "\nmarker=1\n");
+			TestTheme theme(&sys);
+			theme.processConfig(config, false);
+			return theme.var("marker") == 1;
+		};
+		// 3: skipped; 0: applied; a fatal error ends with another code.
+		EXPECT_EXIT(exit(applied() ? 0 : 3), testing::ExitedWithCode(3), "")
+			<< c.value << " on " << c.w << "x" << c.h;
+	}
+}
+
 TEST(ThemeConfigDeathTest, FatalErrors) {
 	struct Case {
 		const char *text;

@@ -786,6 +786,9 @@ void ThemeModern::tileBox(const Common::Rect &r, const Common::Rect *widget, con
 	int tileHeight = minValue(minValue(corner->h, top->h), minValue(left->h, fill->h));
 	if (tileWidth <= 0 || tileHeight <= 0)
 		return;
+	// Every tile of an inside-out box is inside out: it stops here, before
+	// tiles off the screen are passed over unchecked.
+	box(r.top, r.left, r.bottom, r.right);
 
 	const int width = r.width(), height = r.height();
 

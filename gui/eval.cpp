@@ -243,8 +243,10 @@ void LayoutEvaluator::getToken() {
 	if (_input[_pos] == '"') {
 		_pos++;
 		while (_input[_pos] != '"') {
-			if (!_input[_pos] || _input[_pos] == '\n')
+			if (!_input[_pos] || _input[_pos] == '\n') {
+				*temp = '\0'; // the message names the text read so far
 				exprError(kMissingQuote);
+			}
 			*temp++ = _input[_pos++];
 		}
 		_pos++;

@@ -246,14 +246,18 @@ bool Theme::sectionIsSkipped(Common::ConfigFile &config, const char *name, int w
 			y = appendDigit(y, *p++);
 			any = true;
 		}
-		if (*p == 'Y')
-			p++;
-		if (*p != ',' && *p != '\0')
-			layoutError("Syntax error. Wrong resolution in skipFor in section %s", name);
 		(void)any;
-
+		// An item ends at "Y", "," or the end of the value, and the first
+		// that matches answers before anything after its "Y" is looked at.
+		if (*p != 'Y' && *p != ',' && *p != '\0')
+			layoutError("Syntax error. Wrong resolution in skipFor in section %s", name);
 		if ((x == 0 || x == w) && (y == 0 || y == h))
 			return true;
+		if (*p == 'Y') {
+			p++;
+			if (*p != ',' && *p != '\0')
+				layoutError("Syntax error. Wrong resolution in skipFor in section %s", name);
+		}
 		if (*p == '\0')
 			return false;
 		p++; // ','

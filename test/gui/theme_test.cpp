@@ -622,7 +622,7 @@ TEST(ThemeConfigDeathTest, FatalErrors) {
 		{"[XxY]\nskipFor=\n", "Wrong resolution in skipFor in section XxY"},
 		{"[XxY]\nskipFor=Xx240\n", "Wrong resolution in skipFor in section XxY"},
 		{"[XxY]\nskipFor=320,\n", "Wrong resolution in skipFor in section XxY"},
-		{"[XxY]\nskipFor=320xYz\n", "Wrong resolution in skipFor in section XxY"},
+		{"[XxY]\nskipFor=640xYz\n", "Wrong resolution in skipFor in section XxY"},
 		{"[XxY]\nuse=XxY\n", "Theme section \\[XxY\\]: cannot use itself"},
 		{"[XxY]\nuse=nothing\n", "Undefined use of section \\[XxY\\]"},
 		{"[XxY]\nuseAsIs=nothing\n", "Undefined use of section \\[XxY\\]"},

@@ -169,6 +169,21 @@ void expectValues(std::initializer_list<EvalCase> cases) {
 	}
 }
 
+// Each text reports its error with the message given.
+struct ErrorCase {
+	const char *text;
+	const char *message;
+};
+void expectErrors(std::initializer_list<ErrorCase> cases) {
+	for (const ErrorCase &c : cases) {
+		int value = 0;
+		if (evalCatchingErrors(c.text, &value))
+			ADD_FAILURE() << "\"" << c.text << "\": no error reported";
+		else
+			EXPECT_EQ(g_errorMessage, c.message) << "\"" << c.text << "\"";
+	}
+}
+
 TEST(LayoutEvaluator, ErrorHandlerSeesTheMessageFirst) {
 	TestSystem sys(320, 200);
 	int value = 0;
@@ -212,8 +227,7 @@ TEST(LayoutEvaluator, AQuotedOperatorOrClosingBracketActsByItsText) {
 // one past the end of the text.
 TEST(LayoutEvaluator, AnErrorAfterTrailingBlanksIsPlacedPastTheEnd) {
 	TestSystem sys(320, 200);
-	struct Case { const char *text; const char *message; };
-	const Case cases[] = {
+	expectErrors({
 		{"1 + ", "Syntax error in section [XxY] expression: \"key\" start is at: 5 near token ''"},
 		{"1 +\t\t", "Syntax error in section [XxY] expression: \"key\" start is at: 6 near token ''"},
 		{"(1 + 2 ", "Missing ')' in section [XxY] expression: \"key\" start is at: 8 near token ''"},
@@ -221,32 +235,17 @@ TEST(LayoutEvaluator, AnErrorAfterTrailingBlanksIsPlacedPastTheEnd) {
 		// Without blanks the end is met before any skipping: nothing is passed.
 		{"1 +", "Syntax error in section [XxY] expression: \"key\" start is at: 3 near token ''"},
 		{"", "Bad expression in section [XxY] expression: \"key\" start is at: 0 near token ''"},
-	};
-	for (const Case &c : cases) {
-		int value = 0;
-		if (evalCatchingErrors(c.text, &value))
-			ADD_FAILURE() << "\"" << c.text << "\": no error reported";
-		else
-			EXPECT_EQ(g_errorMessage, c.message) << "\"" << c.text << "\"";
-	}
+	});
 }
 
 // A quoted text that is not closed names, in its message, only the
 // characters read of it: nothing of a longer token read before it.
 TEST(LayoutEvaluator, AnUnclosedQuoteNamesOnlyTheTextReadSoFar) {
 	TestSystem sys(320, 200);
-	struct Case { const char *text; const char *message; };
-	const Case cases[] = {
+	expectErrors({
 		{"kButtonWidth + \"xyz", "Missing '\"' in section [XxY] expression: \"key\" start is at: 19 near token 'xyz'"},
 		{"kThumbnailWidth * \"ab\ncd\"", "Missing '\"' in section [XxY] expression: \"key\" start is at: 21 near token 'ab'"},
-	};
-	for (const Case &c : cases) {
-		int value = 0;
-		if (evalCatchingErrors(c.text, &value))
-			ADD_FAILURE() << "\"" << c.text << "\": no error reported";
-		else
-			EXPECT_EQ(g_errorMessage, c.message) << "\"" << c.text << "\"";
-	}
+	});
 }
 
 TEST(LayoutEvaluator, LongTextStaysTerminated) {

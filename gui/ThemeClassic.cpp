@@ -62,13 +62,14 @@ Graphics::TextAlignment textAlignment(Theme::TextAlign align) {
 // Darkening a saved dialog background toward the background colour. The
 // result of one channel depends only on that channel (and on the pixel's
 // alpha bits), so the platform's colour conversions run once per possible
-// channel value, outside the loop over the pixels. The tables hold for one
+// channel value, outside the loop over the pixels (formats whose channels
+// do not pack apart convert every pixel value once). The tables hold for one
 // pixel format and background colour; the theme keeps them from dialog to
 // dialog until either changes.
 class BackgroundBlender {
 public:
 	BackgroundBlender(OSystem &system, OverlayColor background, bool alpha)
-		: _system(&system), _background(background), _alpha(alpha), _tables(0), _blended(0), _usable(false) {
+		: _system(&system), _background(background), _alpha(alpha), _tables(0), _blended(0), _identity(false) {
 		const uint16 red = (uint16)system.RGBToColor(255, 0, 0);
 		const uint16 green = (uint16)system.RGBToColor(0, 255, 0);
 		const uint16 blue = (uint16)system.RGBToColor(0, 0, 255);
@@ -80,29 +81,98 @@ public:
 		_masks[1] = green;
 		_masks[2] = blue;
 		_alphaMask = alpha ? (uint16)~(red | green | blue) : 0;
+		if (!buildChannelTables(system, background, alpha))
+			buildPixelTable(system, background, alpha);
+	}
+
+	~BackgroundBlender() {
+		free(_tables);
+		free(_blended);
+	}
+
+	// Whether these tables blend for this system's present pixel format
+	// toward this background.
+	bool suits(OSystem &system, OverlayColor background, bool alpha) const {
+		return _system == &system && _background == background && _alpha == alpha &&
+		       _format[0] == (uint16)system.RGBToColor(255, 0, 0) && _format[1] == (uint16)system.RGBToColor(0, 255, 0) &&
+		       _format[2] == (uint16)system.RGBToColor(0, 0, 255) && _format[3] == (uint16)system.ARGBToColor(255, 0, 0, 0);
+	}
+
+	void blend(uint16 *pixels, int count) const {
+		if (_identity)
+			return;
+		const uint16 *blended = _blended;
+		for (int i = 0; i < count; ++i)
+			pixels[i] = blended[pixels[i]];
+	}
+
+private:
+	// Three channels of up to 256 values, then the packed alpha.
+	enum { kTableStride = 3 * 256 + 1 };
+	enum { kPixelValues = 1 << 16 };
+
+	// The background colour's channels and the share it takes of a pixel.
+	void backgroundShare(OSystem &system, OverlayColor background, bool alpha, uint8 bg[3], int &a) {
+		uint8 bgA = 255;
+		if (alpha)
+			system.colorToARGB(background, bgA, bg[0], bg[1], bg[2]);
+		else
+			system.colorToRGB(background, bg[0], bg[1], bg[2]);
+		a = (3 * bgA) / 4;
+		_identity = alpha && a == 0;
+	}
+
+	// A format whose colours carry bits beside their channels, or whose
+	// channels overlap, cannot be blended channel by channel: every pixel
+	// value then goes through the platform's conversions itself.
+	void buildPixelTable(OSystem &system, OverlayColor background, bool alpha) {
+		uint8 bg[3];
+		int a;
+		backgroundShare(system, background, alpha, bg, a);
+		if (_identity)
+			return;
+		_blended = static_cast<uint16 *>(malloc(kPixelValues * sizeof(uint16)));
+		assert(_blended);
+		for (int p = 0; p < kPixelValues; ++p) {
+			uint8 a2 = 255, rgb[3];
+			if (alpha)
+				system.colorToARGB((OverlayColor)p, a2, rgb[0], rgb[1], rgb[2]);
+			else
+				system.colorToRGB((OverlayColor)p, rgb[0], rgb[1], rgb[2]);
+			int outA = 255, weight = 0;
+			if (alpha) {
+				outA = a + a2 - (a * a2) / 255;
+				weight = (255 - a) * a2;
+			}
+			uint8 out[3];
+			for (int c = 0; c < 3; ++c)
+				out[c] = (uint8)(alpha && outA > 0 ? (bg[c] * a + (rgb[c] * weight) / 255) / outA : (3 * bg[c] + rgb[c]) / 4);
+			_blended[p] = (uint16)(alpha ? system.ARGBToColor((uint8)outA, out[0], out[1], out[2])
+			                             : system.RGBToColor(out[0], out[1], out[2]));
+		}
+	}
+
+	bool buildChannelTables(OSystem &system, OverlayColor background, bool alpha) {
+		const uint16 red = _masks[0], green = _masks[1], blue = _masks[2];
 		for (int c = 0; c < 3; ++c) {
 			_shifts[c] = maskShift(_masks[c]);
 			if (maskBits(_masks[c]) > 8 || !_masks[c])
-				return;
+				return false;
 		}
 		if ((red & green) || (red & blue) || (green & blue))
-			return;
+			return false;
 		_alphaShift = maskShift(_alphaMask);
 		const int alphaBits = maskBits(_alphaMask);
 		if (alphaBits > 4)
-			return;
+			return false;
 		_alphaKeys = 1 << alphaBits;
 
 		_tables = static_cast<uint16 *>(calloc(_alphaKeys * kTableStride, sizeof(uint16)));
 		assert(_tables);
 
-		uint8 bgA = 255, bg[3];
-		if (alpha)
-			system.colorToARGB(background, bgA, bg[0], bg[1], bg[2]);
-		else
-			system.colorToRGB(background, bg[0], bg[1], bg[2]);
-		const int a = (3 * bgA) / 4;
-		_identity = alpha && a == 0;
+		uint8 bg[3];
+		int a;
+		backgroundShare(system, background, alpha, bg, a);
 
 		for (int key = 0; key < _alphaKeys; ++key) {
 			uint16 *table = _tables + key * kTableStride;
@@ -144,36 +214,8 @@ public:
 			for (int p = 0; p < kPixelValues; ++p)
 				_blended[p] = blendedThroughChannels((uint16)p);
 		}
-		_usable = true;
+		return true;
 	}
-
-	~BackgroundBlender() {
-		free(_tables);
-		free(_blended);
-	}
-
-	bool usable() const { return _usable; }
-
-	// Whether these tables blend for this system's present pixel format
-	// toward this background.
-	bool suits(OSystem &system, OverlayColor background, bool alpha) const {
-		return _system == &system && _background == background && _alpha == alpha &&
-		       _format[0] == (uint16)system.RGBToColor(255, 0, 0) && _format[1] == (uint16)system.RGBToColor(0, 255, 0) &&
-		       _format[2] == (uint16)system.RGBToColor(0, 0, 255) && _format[3] == (uint16)system.ARGBToColor(255, 0, 0, 0);
-	}
-
-	void blend(uint16 *pixels, int count) const {
-		if (_identity)
-			return;
-		const uint16 *blended = _blended;
-		for (int i = 0; i < count; ++i)
-			pixels[i] = blended[pixels[i]];
-	}
-
-private:
-	// Three channels of up to 256 values, then the packed alpha.
-	enum { kTableStride = 3 * 256 + 1 };
-	enum { kPixelValues = 1 << 16 };
 
 	uint16 blendedThroughChannels(uint16 p) const {
 		const uint16 *table = _tables + ((p & _alphaMask) >> _alphaShift) * kTableStride;
@@ -195,7 +237,6 @@ private:
 	int _alphaShift;
 	int _alphaKeys;
 	bool _identity;
-	bool _usable;
 };
 
 ThemeClassic::ThemeClassic(OSystem *system, const Common::String &style, const Common::ConfigFile *cfg)
@@ -573,15 +614,7 @@ void ThemeClassic::blendBackground() {
 		delete _blender;
 		_blender = new BackgroundBlender(*_system, _bgcolor, alpha);
 	}
-	uint16 *pixels = static_cast<uint16 *>(_dialog->pixels);
-	const int count = _dialog->w * _dialog->h;
-	if (_blender->usable()) {
-		_blender->blend(pixels, count);
-		return;
-	}
-	// A pixel format whose channels do not pack on their own bits cannot
-	// be blended per channel: the background colour alone is used.
-	_dialog->fillRect(Common::Rect(0, 0, _dialog->w, _dialog->h), (uint16)_bgcolor);
+	_blender->blend(static_cast<uint16 *>(_dialog->pixels), _dialog->w * _dialog->h);
 }
 
 void ThemeClassic::setupConfig() {

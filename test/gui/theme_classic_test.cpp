@@ -369,6 +369,66 @@ TEST(ThemeClassic, EveryDialogBlendsInThePixelFormatOfItsTime) {
 	}
 }
 
+// Overlay formats whose every colour carries bits beside its channels: a
+// 555 layout with its top bit always set, and 4444 with opaque alpha.
+class ExtraBitsSystem : public TestSystem {
+public:
+	ExtraBitsSystem(int w, int h, bool alpha) : TestSystem(w, h), _alpha(alpha) {}
+	bool hasFeature(Feature f) override {
+		return f == (Feature)Theme::kFeatureOverlaySupportsAlpha ? _alpha : TestSystem::hasFeature(f);
+	}
+	OverlayColor RGBToColor(uint8 r, uint8 g, uint8 b) override { return ARGBToColor(255, r, g, b); }
+	void colorToRGB(OverlayColor color, uint8 &r, uint8 &g, uint8 &b) override {
+		uint8 a;
+		colorToARGB(color, a, r, g, b);
+	}
+	OverlayColor ARGBToColor(uint8 a, uint8 r, uint8 g, uint8 b) override {
+		if (_alpha)
+			return (OverlayColor)((a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4);
+		return (OverlayColor)(0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+	}
+	void colorToARGB(OverlayColor color, uint8 &a, uint8 &r, uint8 &g, uint8 &b) override {
+		const uint16 c = (uint16)color;
+		if (_alpha) {
+			a = (uint8)(((c >> 12) & 15) * 17);
+			r = (uint8)(((c >> 8) & 15) * 17);
+			g = (uint8)(((c >> 4) & 15) * 17);
+			b = (uint8)((c & 15) * 17);
+		} else {
+			a = 255;
+			r = (uint8)(((c >> 10) & 31) << 3);
+			g = (uint8)(((c >> 5) & 31) << 3);
+			b = (uint8)((c & 31) << 3);
+		}
+	}
+
+private:
+	bool _alpha;
+};
+
+TEST(ThemeClassic, DialogsBlendInFormatsWithBitsBesideTheChannels) {
+	for (bool alpha : {false, true}) {
+		ExtraBitsSystem sys(320, 200, alpha);
+		TestTheme theme(&sys);
+		const uint16 picture = rgb(sys, 255, 136, 68);
+		uint8 pa, r, g, b, ba, br, bg, bb;
+		sys.colorToARGB(picture, pa, r, g, b);
+		sys.colorToARGB(rgb(sys, 0, 0, 0), ba, br, bg, bb);
+		uint16 expected;
+		if (alpha) {
+			const int a = 3 * ba / 4, outA = a + pa - (a * pa) / 255, k = (255 - a) * pa;
+			expected = (uint16)sys.ARGBToColor((uint8)outA, (uint8)((br * a + (r * k) / 255) / outA),
+			                                   (uint8)((bg * a + (g * k) / 255) / outA),
+			                                   (uint8)((bb * a + (b * k) / 255) / outA));
+		} else {
+			expected = rgb(sys, (3 * br + r) / 4, (3 * bg + g) / 4, (3 * bb + b) / 4);
+		}
+		// Not the background colour alone: the picture shows through.
+		ASSERT_NE(expected, rgb(sys, 0, 0, 0));
+		EXPECT_EQ(backgroundBehindDialog(sys, theme, picture), expected) << "alpha " << alpha;
+	}
+}
+
 TEST(ThemeClassic, ConfigurationColoursAndFallbacks) {
 	struct Case {
 		const char *config;

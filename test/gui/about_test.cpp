@@ -58,6 +58,13 @@ protected:
 		warnings = testing::internal::GetCapturedStderr();
 		return dlg;
 	}
+
+	// The same, for margins the layout reader takes without its range warning.
+	static std::unique_ptr<About> aboutWithMarginsInRange(int xOff, int yOff, int border, std::string &warnings) {
+		std::unique_ptr<About> dlg = aboutWithMargins(xOff, yOff, border, warnings);
+		EXPECT_EQ(std::string::npos, warnings.find("is out of range")) << warnings;
+		return dlg;
+	}
 };
 
 TEST_F(AboutTest, TheTextNamesTheProgramTheBuildTheFeaturesTheEnginesAndTheTeam) {
@@ -255,9 +262,8 @@ TEST_F(AboutTest, ThemeMarginsThatKeepTheRectanglesValidAreTakenAsGiven) {
 	for (auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.xOff << " " << c.yOff << " " << c.border);
 		std::string warnings;
-		std::unique_ptr<About> made = aboutWithMargins(c.xOff, c.yOff, c.border, warnings);
+		std::unique_ptr<About> made = aboutWithMarginsInRange(c.xOff, c.yOff, c.border, warnings);
 		About &dlg = *made;
-		EXPECT_EQ(std::string::npos, warnings.find("is out of range")) << warnings;
 		EXPECT_EQ(c.xOff, dlg._textInsetX);
 		EXPECT_EQ(c.yOff, dlg._textOffsetY);
 		EXPECT_EQ(200 - 2 * c.border, dlg.getHeight());
@@ -289,9 +295,8 @@ TEST_F(AboutTest, ThemeMarginsThatTurnTheBoxInsideOutWarnAndLeaveItEmpty) {
 	for (auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.xOff << " " << c.yOff << " " << c.border);
 		std::string warnings;
-		std::unique_ptr<About> made = aboutWithMargins(c.xOff, c.yOff, c.border, warnings);
+		std::unique_ptr<About> made = aboutWithMarginsInRange(c.xOff, c.yOff, c.border, warnings);
 		About &dlg = *made;
-		EXPECT_EQ(std::string::npos, warnings.find("is out of range")) << warnings;
 		EXPECT_NE(std::string::npos, warnings.find("Assertion failed isValidRect()")) << warnings;
 		if (c.emptyWidth) {
 			EXPECT_EQ(0, dlg.getWidth());
